@@ -7,6 +7,7 @@
 // What the program shows is read back from the X server: its bars (the
 // override-redirect windows of the bar's height) and, along one row of a
 // bar's pixels, where its tabs stand and which one is the active one.
+#include "BarTabs.h"
 #include "EndToEndTest.h"
 
 #include <xcb/xcb.h>
@@ -27,24 +28,9 @@ inline constexpr xcb_keysym_t down = 0xff54;
 inline constexpr xcb_keysym_t returnKey = 0xff0d;
 }  // namespace Keys
 
-// One tab as the bar shows it, in root coordinates.
-struct ShownTab {
-    double minX = 0;
-    double maxX = 0;
-    std::uint32_t colour = 0;
-    bool active = false;
-    double midX() const { return std::round((minX + maxX) / 2); }
-};
-
 class TabBarTest : public EndToEndTest {
 protected:
     static constexpr double kBarHeight = DesktopUser::kBarHeight;
-    // The row of a bar's pixels read: below the tabs' rounded top, above
-    // their icons and titles, where only the tabs' backgrounds differ from
-    // the bar's.
-    static constexpr int kScanRow = 5;
-    // A tab is never narrower than this; anything narrower on the row is not a tab.
-    static constexpr double kNarrowestTab = 40;
 
     // The window manager as users run it: stock openbox moves no window on
     // Shift and a title-bar drag, so the program starts those moves.
@@ -134,52 +120,7 @@ protected:
 
     // ---- What a bar shows ----
 
-    // The tabs along the bar's scan row, left to right.
-    std::vector<ShownTab> tabsOf(const ShownWindow& bar) {
-        xcb_connection_t* c = desktop->connection().get();
-        const auto width = static_cast<std::uint16_t>(bar.rect.size.width);
-        if (bar.window == kNoWindow || width < 4) return {};
-        auto image = xcbReply(c, xcb_get_image_reply,
-                              xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, bar.window, 0, kScanRow, width, 1, ~0u));
-        if (!image || xcb_get_image_data_length(image.get()) < 4 * width) return {};
-        const std::uint8_t* data = xcb_get_image_data(image.get());
-        const auto pixel = [&](int x) {
-            const std::uint8_t* p = data + 4 * x;
-            return static_cast<std::uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16));
-        };
-        const auto differs = [](std::uint32_t a, std::uint32_t b) {
-            for (int shift = 0; shift < 24; shift += 8) {
-                if (std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff)) > 2) return true;
-            }
-            return false;
-        };
-        const std::uint32_t fill = pixel(2);  // the bar's own background, left of the row
-        std::vector<ShownTab> tabs;
-        for (int x = 0; x < width;) {
-            if (!differs(pixel(x), fill)) {
-                ++x;
-                continue;
-            }
-            const int start = x;
-            while (x < width && differs(pixel(x), fill)) ++x;
-            if (x - start >= kNarrowestTab) {
-                tabs.push_back({bar.rect.minX() + start, bar.rect.minX() + x, pixel(start + 3), false});
-            }
-        }
-        // The active tab is the one drawn in the active colour: the lightest
-        // in a light bar, set apart from the others.
-        const auto luminance = [](std::uint32_t rgb) { return (rgb & 0xff) + ((rgb >> 8) & 0xff) + ((rgb >> 16) & 0xff); };
-        if (!tabs.empty()) {
-            const auto lightest = std::max_element(tabs.begin(), tabs.end(), [&](const auto& a, const auto& b) {
-                return luminance(a.colour) < luminance(b.colour);
-            });
-            const auto darkest = std::min_element(tabs.begin(), tabs.end(), [&](const auto& a, const auto& b) {
-                return luminance(a.colour) < luminance(b.colour);
-            });
-            if (tabs.size() == 1 || luminance(lightest->colour) > luminance(darkest->colour) + 20) lightest->active = true;
-        }
-        return tabs;
-    }
+    std::vector<ShownTab> tabsOf(const ShownWindow& bar) { return e2e::tabsOf(*desktop, bar); }
     // A bar followed by its window (it stays one group's while the group
     // lives); an empty window while it is not shown.
     ShownWindow shownBar(xcb_window_t strip) {
@@ -193,14 +134,6 @@ protected:
     bool waitForTabs(const std::vector<xcb_window_t>& members, std::size_t count) {
         return user->waitUntil([&] { return tabsOf(members).size() == count; });
     }
-    // The index of the active tab; -1 when none is told apart.
-    static int activeIndex(const std::vector<ShownTab>& tabs) {
-        for (std::size_t i = 0; i < tabs.size(); ++i) {
-            if (tabs[i].active) return static_cast<int>(i);
-        }
-        return -1;
-    }
-
     // The right end of what the bar draws across its middle (the add
     // button's "+" is last in the row).
     double rowEnd(const ShownWindow& bar) {
@@ -297,15 +230,6 @@ protected:
     }
 
     std::string notes_;  // what the set-up had to try again
-
-    std::string describeTabs(const std::vector<ShownTab>& tabs) {
-        std::string text;
-        for (const auto& tab : tabs) {
-            text += (text.empty() ? "" : " ") + std::to_string(static_cast<int>(tab.minX)) + "-" +
-                    std::to_string(static_cast<int>(tab.maxX)) + (tab.active ? "*" : "");
-        }
-        return text.empty() ? "no tabs" : text;
-    }
 };
 
 // 1. A click on an inactive tab brings its window forward; a middle click
