@@ -134,6 +134,9 @@ public:
     // How long a window manager may take over a maximise it makes in steps
     // (fluxbox: the height, then the width, then the state).
     static constexpr double maximizeStepsWait = 0.3;
+    // Reads of a window maximised without room for the bar before its zoom
+    // below the bar is given up (one each maximizeStepsWait).
+    static constexpr int noRoomZoomReads = 10;
     static constexpr double strayQuietPeriod = 0.25;
     static constexpr double quietStrayTolerance = 1.0;
     static constexpr double maximizeStrayWindow = 2.0;
@@ -226,8 +229,9 @@ public:
     // about where it stands. Not the user's doing: it is put back.
     bool isDriftAfterNoRoomMaximize(const Rect& frame, WindowID from, const TabGroup& group);
     // Zooms the group below the bar from where its active member `from`,
-    // maximised leaving the bar no room, stands now.
-    void zoomMaximizedBelowBar(const Uuid& groupID, WindowID from);
+    // maximised leaving the bar no room, stands now (`reads`: this read's
+    // number; one that cannot complete is made again).
+    void zoomMaximizedBelowBar(const Uuid& groupID, WindowID from, int reads = 1);
     // Follows the window manager maximising the group's active member (as
     // `maximized` says it holds the window, which has `frame`) or restoring
     // it: a maximised frame becomes the group frame as it shows in the work

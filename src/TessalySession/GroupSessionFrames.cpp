@@ -127,11 +127,26 @@ void GroupSession::zoomBelowBar(const Uuid& groupID) {
     }
 }
 
-void GroupSession::zoomMaximizedBelowBar(const Uuid& groupID, WindowID from) {
+void GroupSession::zoomMaximizedBelowBar(const Uuid& groupID, WindowID from, int reads) {
     noRoomZooms_.erase(groupID);
-    windowSystem_->readFrame(from, guarded([this, groupID, from](std::optional<Rect> frame) {
+    windowSystem_->readFrame(from, guarded([this, groupID, from, reads](std::optional<Rect> frame) {
         const auto group = engine_->group(groupID);
-        if (!frame || !group || group->activeWindowID != from || isGestureActive(groupID)) return;
+        if (!group || group->activeWindowID != from || isGestureActive(groupID)) return;
+        if (!frame) {
+            // The window manager is between two frames of the window (KWin
+            // sizing its frame to a maximise): read again once it is done,
+            // as long as the window is reported maximised. Given up, the
+            // group would stay behind a maximised window for good, as later
+            // reports of the same maximise are taken already.
+            const bool again = reads < noRoomZoomReads && reportedMaximized(from).any();
+            traceReconcile("maximized without room for the bar: " + std::to_string(from) + " not read, " +
+                           (again ? "read again" : "not zoomed"));
+            if (!again) return;
+            noRoomZooms_[groupID] = services_.platform.mainExecutor->schedule(
+                maximizeStepsWait,
+                guarded([this, groupID, from, reads] { zoomMaximizedBelowBar(groupID, from, reads + 1); }));
+            return;
+        }
         noRoomMaximizeTakenAt_[groupID] = now();
         adoptOrRestoreZoom(*frame, from, *group);
     }));

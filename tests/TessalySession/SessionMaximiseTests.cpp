@@ -243,6 +243,28 @@ TEST_F(Maximise, AMaximiseReadBeforeItsReportCameIsLeftForTheReportToBringTheGro
     EXPECT_FALSE(budgetExhausted(log));
 }
 
+// A header-bar window maximised while the window manager is still sizing
+// its frame (KWin): the first reads of it cannot complete. The zoom below
+// the bar waits for a read that does, instead of leaving the group behind
+// a maximised window.
+TEST_F(Maximise, AMaximiseWithoutRoomIsZoomedOnceTheWindowCanBeRead) {
+    LogCapture log;
+    const TabGroup group = makeGroup();
+    env.desktop->setTitleBarHeight(1, 0);
+    env.desktop->setMaximized(1, both);
+    run(0.1);
+    env.desktop->setFailingRead(1, "AXPosition");
+    run(0.6);
+    env.desktop->setFailingRead(1, "AXPosition", false);
+    run(1.0);
+    const Rect zoomed(workArea.minX(), workArea.minY() + 30, workArea.width(), workArea.height() - 30);
+    EXPECT_EQ(groupFrame(group), zoomed);
+    EXPECT_EQ(frameOf(1), zoomed);
+    EXPECT_EQ(frameOf(2), zoomed);
+    EXPECT_EQ(maximized(1), MaximizedAxes{});
+    EXPECT_FALSE(budgetExhausted(log));
+}
+
 TEST_F(Maximise, AMemberThatRefusesToBeMaximisedTakesTheFrameAndOneThatVanishesLeavesNoGap) {
     LogCapture log;
     const TabGroup group = makeGroup(true);
