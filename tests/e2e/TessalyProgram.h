@@ -9,10 +9,12 @@
 #include "Platform/TestFiles.h"
 #include "Platform/X11/X11Desktop.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #ifndef TESSALY_PROGRAM
@@ -71,7 +73,9 @@ public:
         if (!options.handoff.empty()) testing::writeFile(root / "data" / "Tessaly" / "update-handoff.json", options.handoff);
 
         if (options.display != "none") variables["DISPLAY"] = options.display.empty() ? desktop.display() : options.display;
-        if (options.diagnostics) variables["TESSALY_RECONCILE_LOG"] = "1";
+        // Set for the test run, the traces of every start come in the log.
+        const char* traced = std::getenv("TESSALY_RECONCILE_LOG");
+        if (options.diagnostics || (traced && std::string_view(traced) == "1")) variables["TESSALY_RECONCILE_LOG"] = "1";
         variables.insert(options.environment.begin(), options.environment.end());
         keepOffAutolaunchedBus(variables);
         std::vector<std::string> argv{path()};
