@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tessaly::e2e {
@@ -121,6 +122,12 @@ protected:
         int steps = 0, sightings = 0;
         user->input.moveTo(grab);
         user->input.press(1);
+        // The first step after a moment, as a hand makes it. The program
+        // learns where a press was by asking the server once it has read
+        // it; a step sent together with the press (which no hand does)
+        // is then taken for the place of the press on a busy machine, and
+        // the drag is recognised one 500 ms step later.
+        std::this_thread::sleep_for(milliseconds(150));
         Point from = grab;
         for (const Point to : path) {
             user->movePointer(from, to, DesktopUser::kDragStep, [&](Point p) {
