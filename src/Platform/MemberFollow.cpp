@@ -16,6 +16,7 @@ std::size_t MemberFollow::follow(FollowRequest request) {
     request.now = clock_->monotonic();
     const WindowID source = request.source;
     const auto increments = [this, source] { return incrementsOf(source); };
+    request.increments = increments();
     if (record_->isLanding(source, request.frame, increments, request.now)) return 0;
     const std::optional<FollowPlan> plan = planner_(request);
     if (!plan) return 0;

@@ -46,6 +46,7 @@ struct FollowRequest {
     bool maximized = false;
     bool minimized = false;
     bool shaded = false;  // rolled up to its title bar
+    Size increments{};    // the window's size increments (follow() sets them)
 };
 
 struct FollowMove {

@@ -1,5 +1,6 @@
 #include "TessalySession/FollowGate.h"
 
+#include "Platform/FrameLanding.h"
 #include "TessalyCore/WindowPlacement.h"
 
 #include <algorithm>
@@ -70,7 +71,15 @@ FollowVerdict followVerdict(const FollowRequest& request, const FollowGroupState
             return V::zoomEcho;
         }
     }
+    if (isDriftAfterNoRoomMaximize(request, group, rules)) return V::maximizeDrift;
     return V::follow;
+}
+
+bool isDriftAfterNoRoomMaximize(const FollowRequest& request, const FollowGroupState& group,
+                                const FollowRules& rules) {
+    const auto taken = group.noRoomMaximizeTakenAt;
+    if (!taken || request.now - *taken >= rules.maximizeStrayWindow || request.maximized) return false;
+    return !FrameLanding::isLanded(request.frame, group.frame, rules.tolerance, request.increments);
 }
 
 }  // namespace tessaly

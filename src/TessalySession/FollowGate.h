@@ -21,6 +21,8 @@
 //   a frame the group cannot have          the session confines it (a zoom)
 //   an adoption waiting for the release    the session adopts
 //   the zoom asked again, or its echo      the session undoes or drops it
+//   a drift after a maximise taken as a    the session sends the window back
+//   zoom below the bar (or its undo)
 // A maximise the window manager has put back holds nothing back once it is
 // over (a moment after the restore).
 #include <optional>
@@ -50,6 +52,7 @@ enum class FollowVerdict {
     confine,
     reZoom,
     zoomEcho,
+    maximizeDrift,  // see isDriftAfterNoRoomMaximize
 };
 
 // A group's state as the rules read it.
@@ -64,6 +67,9 @@ struct FollowGroupState {
     // A move of the active member with the button held has been seen.
     bool held = false;
     std::optional<ZoomRecord> zoom;
+    // When a maximise that left the bar no room was last taken as a zoom
+    // below the bar, or as its undo.
+    std::optional<double> noRoomMaximizeTakenAt;
 
     friend bool operator==(const FollowGroupState&, const FollowGroupState&) = default;
 };
@@ -78,6 +84,7 @@ struct FollowRules {
     double tolerance = 0;  // of a zoom's frames
     double zoomMinInterval = 0;
     double minimizeQuietPeriod = 0;
+    double maximizeStrayWindow = 0;
 
     friend bool operator==(const FollowRules&, const FollowRules&) = default;
 };
@@ -88,6 +95,14 @@ struct FollowRules {
 inline bool isMinimizeQuiet(std::optional<double> changedAt, double now, double period) {
     return changedAt && now - *changedAt < period;
 }
+
+// A frame of the active member a moment (`rules.maximizeStrayWindow`) after
+// a maximise that left the bar no room was taken (a GTK window gets its
+// shadow margins back after the unmaximise and grows about where it
+// stands): not the user's doing, so not the group's frame. The window is
+// put back; the members stay.
+bool isDriftAfterNoRoomMaximize(const FollowRequest& request, const FollowGroupState& group,
+                                const FollowRules& rules);
 
 // The frame `request` reports for the active member of a group in `group`.
 FollowVerdict followVerdict(const FollowRequest& request, const FollowGroupState& group,

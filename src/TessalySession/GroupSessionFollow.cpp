@@ -12,6 +12,9 @@ FollowGroupState GroupSession::followGroup(const TabGroup& group) const {
     state.barDragged = barDrags_.contains(group.id);
     state.held = pointerSettlePending_.contains(group.id);
     if (const auto zoom = zoomRecords_.find(group.id); zoom != zoomRecords_.end()) state.zoom = zoom->second;
+    if (const auto taken = noRoomMaximizeTakenAt_.find(group.id); taken != noRoomMaximizeTakenAt_.end()) {
+        state.noRoomMaximizeTakenAt = taken->second;
+    }
     return state;
 }
 
@@ -25,6 +28,7 @@ FollowRules GroupSession::followRules(bool withScreens) const {
     rules.tolerance = resyncVerifyTolerance;
     rules.zoomMinInterval = zoomMinInterval;
     rules.minimizeQuietPeriod = minimizeQuietPeriod;
+    rules.maximizeStrayWindow = maximizeStrayWindow;
     return rules;
 }
 

@@ -89,12 +89,17 @@ void GroupSession::adoptOrRestoreZoom(const Rect& frame, WindowID from, const Ta
 bool GroupSession::isDriftAfterNoRoomMaximize(const Rect& frame, WindowID from, const TabGroup& group) {
     const auto taken = noRoomMaximizeTakenAt_.find(group.id);
     if (taken == noRoomMaximizeTakenAt_.end()) return false;
-    if (now() - taken->second >= maximizeStrayWindow) {
+    const double at = now();
+    if (at - taken->second >= maximizeStrayWindow) {
         noRoomMaximizeTakenAt_.erase(taken);
         return false;
     }
-    return !reportedMaximized(from).any() &&
-           !FrameLanding::isLanded(frame, group.frame, resyncVerifyTolerance, sizeIncrements(from));
+    const FollowRequest request{.source = from,
+                                .frame = frame,
+                                .now = at,
+                                .maximized = reportedMaximized(from).any(),
+                                .increments = sizeIncrements(from)};
+    return tessaly::isDriftAfterNoRoomMaximize(request, followGroup(group), followRules(false));
 }
 
 void GroupSession::restoreZoom(const ZoomRecord& record, const Rect& requested, WindowID from, const TabGroup& group) {

@@ -61,7 +61,8 @@ void GroupSession::handleFrameChanged(const WindowSystemEvent::WindowFrameChange
                                 .fullScreen = event.isFullScreen,
                                 .maximized = event.maximized.any(),
                                 .minimized = group->minimized.contains(id),
-                                .shaded = event.shaded};
+                                .shaded = event.shaded,
+                                .increments = sizeIncrements(id)};
     const std::optional<double> minimizeChanged = minimizeChangedAt(id);
     FollowGroupState state = followGroup(*group);
     const FollowRules rules = followRules(active);
