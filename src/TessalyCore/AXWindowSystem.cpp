@@ -5,7 +5,6 @@
 #include <variant>
 
 #include "Platform/FrameLanding.h"
-#include "Platform/FrameRecord.h"
 #include "Platform/Log.h"
 #include "Platform/Overloaded.h"
 #include "TessalyCore/ReconcileLog.h"
@@ -180,44 +179,34 @@ void AXWindowSystem::setFrame(const Rect& frame, WindowID of) {
     if (const AXWindowRef w = window(of)) setFrame(frame, w);
 }
 
-std::shared_ptr<void> AXWindowSystem::willWrite(const AXWindowRef& window, const Rect& frame) const {
-    const auto& follow = platform_.memberFollow;
-    if (!follow || !window->windowID) return nullptr;
-    return follow->willWrite(*window->windowID, frame);
+void AXWindowSystem::write(const AXWindowRef& window, const Rect& frame, bool maximizes, std::function<void()> made) {
+    if (frameWriter && window->windowID) {
+        frameWriter(*window->windowID, window->pid, frame, maximizes, std::move(made));
+        return;
+    }
+    effectsContext(window->pid).queue->async(std::move(made));
 }
 
 void AXWindowSystem::setFrame(const Rect& frame, const AXWindowRef& of) {
     if (!of) return;
-    // Sent already, the moment the platform read the change that led here.
-    if (const auto& follow = platform_.memberFollow; follow && of->windowID && follow->takeSent(*of->windowID, frame)) {
-        return;
-    }
-    if (beforeFrameWrite) beforeFrameWrite();
-    EffectsContext context = effectsContext(of->pid);
-    context.queue->async([app = std::move(context.app), window = of, frame, writing = willWrite(of, frame)]() mutable {
+    write(of, frame, false, [app = effectsContext(of->pid).app, window = of, frame]() mutable {
         app.withEnhancedUIDisabled([&] { window->setFrame(frame); });
-        writing.reset();
     });
 }
 
 void AXWindowSystem::setMaximized(MaximizedAxes axes, const Rect& frame, WindowID of) {
     const AXWindowRef tracked = window(of);
     if (!tracked) return;
-    if (beforeFrameWrite) beforeFrameWrite();
-    EffectsContext context = effectsContext(tracked->pid);
     const Size increments = FrameLanding::increments(platform_.windowHints.get(), of);
-    context.queue->async(
-        [app = std::move(context.app), window = tracked, axes, frame, increments,
-         writing = willWrite(tracked, frame)]() mutable {
-            if (axes.any() && !(axes == MaximizedAxes::both())) {
-                const std::optional<Rect> now = window->frame();
-                if (!now || !FrameLanding::isLandedBeside(*now, frame, axes, FrameRecord::tolerance, increments)) {
-                    app.withEnhancedUIDisabled([&] { window->setFrame(frame); });
-                }
+    write(tracked, frame, true, [app = effectsContext(tracked->pid).app, window = tracked, axes, frame, increments]() mutable {
+        if (axes.any() && !(axes == MaximizedAxes::both())) {
+            const std::optional<Rect> now = window->frame();
+            if (!now || !FrameLanding::isLandedBeside(*now, frame, axes, frameTolerance, increments)) {
+                app.withEnhancedUIDisabled([&] { window->setFrame(frame); });
             }
-            if (!window->setMaximized(axes)) app.withEnhancedUIDisabled([&] { window->setFrame(frame); });
-            writing.reset();
-        });
+        }
+        if (!window->setMaximized(axes)) app.withEnhancedUIDisabled([&] { window->setFrame(frame); });
+    });
 }
 
 void AXWindowSystem::readFrame(WindowID of, std::function<void(std::optional<Rect>)> completion) {

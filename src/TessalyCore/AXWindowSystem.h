@@ -33,6 +33,8 @@ namespace tessaly {
 class AXWindowSystem final : public WindowSystem {
 public:
     static constexpr double reassertTTL = 1.0;
+    // How far an edge may be from the one asked and still have landed.
+    static constexpr double frameTolerance = 4.0;
 
     explicit AXWindowSystem(const PlatformServices& platform);
     ~AXWindowSystem() override;
@@ -41,9 +43,11 @@ public:
 
     // Receives every event, on the main thread; while empty, events are dropped.
     std::function<void(const WindowSystemEvent&)> onEvent;
-    // Called on the main thread as a frame write is about to leave for its
-    // window (not for one taken as sent already).
-    std::function<void()> beforeFrameWrite;
+    // Where frame writes to windows with an id go (the session's frame
+    // owner), with how the window's element makes the write (`made`) and
+    // whether it maximises; while empty they are made on the application's
+    // effect queue.
+    std::function<void(WindowID, ProcessID, const Rect&, bool maximizes, std::function<void()> made)> frameWriter;
 
     void track(const AXWindowRef& window);
     void untrack(WindowID windowID);
@@ -99,9 +103,9 @@ private:
     // Reads a tracked window's frame on its application's queue and reports it.
     void reportFrameChange(WindowID id);
     void reassertIfRequested(ProcessID activatedPID);
-    // Held until a write to the window has gone out: the platform moves it
-    // on its own only after that (see MemberFollow).
-    std::shared_ptr<void> willWrite(const AXWindowRef& window, const Rect& frame) const;
+    // Makes `made` (a write to `window`) through the frame writer, else on
+    // the application's effect queue.
+    void write(const AXWindowRef& window, const Rect& frame, bool maximizes, std::function<void()> made);
     double now() const;
 
     PlatformServices platform_;

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "Platform/Geometry.h"
-#include "Platform/MemberFollow.h"
+#include "Platform/FramePort.h"
 #include "TessalyCore/ScreenBox.h"
 #include "TessalyCore/ZoomRecord.h"
 #include "TessalySession/DisplaySettleState.h"
@@ -88,6 +88,13 @@ struct FollowRules {
 
     friend bool operator==(const FollowRules&, const FollowRules&) = default;
 };
+
+// The verdicts under which the session changes no frame for the read.
+inline bool leavesFramesAlone(FollowVerdict verdict) {
+    using V = FollowVerdict;
+    return verdict == V::fullScreen || verdict == V::minimized || verdict == V::shaded || verdict == V::gesture ||
+           verdict == V::dragged || verdict == V::quiet || verdict == V::settling;
+}
 
 // A window whose minimise changed at `changedAt` (never: none) reports
 // frames that are perhaps no one's (a window manager's minimise animation)

@@ -45,7 +45,13 @@ GroupSession::GroupSession(Services services, bool usePublicZSync)
     wireOverlay();
     wireEngine();
     windowSystem_->onEvent = guarded([this](const WindowSystemEvent& event) { handleWindowEvent(event); });
-    windowSystem_->beforeFrameWrite = [this] { publishFollowBeforeWrite(); };
+    if (platform.framePort) {
+        frameOwner_ = FrameOwner::make(platform.framePort);
+        windowSystem_->frameWriter = [this](WindowID window, ProcessID pid, const Rect& frame, bool maximizes,
+                                            std::function<void()> made) {
+            writeThroughOwner(window, pid, frame, maximizes, std::move(made));
+        };
+    }
     if (platform.windowList) {
         listChanges_ = platform.windowList->observeChanges(guarded([this] { sweepWithin(sweepCoalesceDelay); }));
     }
@@ -60,7 +66,7 @@ GroupSession::~GroupSession() {
     engine_->isFanOutExempt = nullptr;
     engine_->onLivenessEviction = nullptr;
     windowSystem_->onEvent = nullptr;
-    windowSystem_->beforeFrameWrite = nullptr;
+    windowSystem_->frameWriter = nullptr;
 }
 
 void GroupSession::wireOverlay() {
@@ -138,7 +144,8 @@ void GroupSession::shutdown() {
     // window-system reports, the badge monitor and queued work do nothing,
     // and the window system no longer reads frames for nobody.
     windowSystem_->onEvent = nullptr;
-    if (const auto& follow = services_.platform.memberFollow) follow->setPlanner({});
+    // The writes asked for so far still go out; nothing follows any more.
+    if (frameOwner_) frameOwner_->stopFollowing();
     alive_.reset();
 }
 

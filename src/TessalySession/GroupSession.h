@@ -71,7 +71,7 @@
 #include "TessalyCore/UpdateHandoff.h"
 #include "TessalyCore/WindowDiscovery.h"
 #include "TessalyCore/WindowSystemEvent.h"
-#include "TessalySession/FollowSnapshot.h"
+#include "TessalySession/FrameOwner.h"
 #include "TessalyCore/ZoomRecord.h"
 #include "TessalySession/BarDragSession.h"
 #include "TessalySession/BarDropOutcome.h"
@@ -512,22 +512,18 @@ private:
     AXWindowRef focusedWindow(ProcessID pid) const;
     bool hasMemberOf(ProcessID pid) const;
 
-    // ---- What the platform moves members by (GroupSessionFollow.cpp) ----
+    // ---- What the frame owner moves members by (GroupSessionFollow.cpp) ----
     // Everything that reaches the session from outside runs as a turn: the
     // callbacks it hands out (window-system, engine and workspace reports,
     // timers, the mouse tap), the bars' intents and the shell's settings.
-    // What the platform moves members by is handed over, when it changed,
-    // once the outermost turn ends and before a frame write leaves the
-    // session while the state may have changed since: a frame change that
-    // comes of the write is followed by the state that made it.
+    // The owner is told what changed of its groups once the outermost turn
+    // ends, and before any frame write leaves the session: a frame change
+    // that comes of the write is judged by the state that made it.
     class Turn {
     public:
-        explicit Turn(GroupSession& session) : session_(session) {
-            ++session_.turnDepth_;
-            session_.followStale_ = true;
-        }
+        explicit Turn(GroupSession& session) : session_(session) { ++session_.turnDepth_; }
         ~Turn() {
-            if (--session_.turnDepth_ == 0) session_.publishFollow();
+            if (--session_.turnDepth_ == 0) session_.tellOwner();
         }
         Turn(const Turn&) = delete;
         Turn& operator=(const Turn&) = delete;
@@ -535,12 +531,28 @@ private:
     private:
         GroupSession& session_;
     };
-    FollowSnapshot followSnapshot() const;
-    // Hands the platform the state its member moves go by, when it changed.
-    void publishFollow();
-    // Before a frame write leaves: outside a turn (a call of the shell's)
-    // or after something may have changed in this one.
-    void publishFollowBeforeWrite();
+    // A group as the owner follows it.
+    FrameOwner::Group ownerGroup(const TabGroup& group) const;
+    // Tells the owner what changed since it was last told (one command per
+    // change, in order with the writes).
+    void tellOwner();
+    // The window system's frame writes, through the owner.
+    void writeThroughOwner(WindowID window, ProcessID pid, const Rect& frame, bool maximizes,
+                           std::function<void()> made);
+    // While it lives, the session's writes answer the read `frame` of
+    // `source` (an adoption of the active member's frame).
+    class Adoption {
+    public:
+        Adoption(GroupSession& session, WindowID source, const Rect& frame) : session_(session) {
+            session_.adopting_ = FrameOwner::Basis{source, frame};
+        }
+        ~Adoption() { session_.adopting_.reset(); }
+        Adoption(const Adoption&) = delete;
+        Adoption& operator=(const Adoption&) = delete;
+
+    private:
+        GroupSession& session_;
+    };
 
     // ---- Engine events and member tracking (GroupSession.cpp) ----
     void handleGroupEvent(const GroupEvent& event);
@@ -849,9 +861,18 @@ private:
     std::map<WindowID, WindowID> tabbedAsideHost_;
     OSFocusGate osFocusGate_{focusVerdictTTL};
     DisplaySettleState settleState_;
-    std::shared_ptr<const FollowSnapshot> followPublished_;
+    // The one owner of the frames told to the window manager; null where
+    // the platform has no frame port (frames are then written here).
+    std::shared_ptr<FrameOwner> frameOwner_;
+    // What the owner was last told.
+    struct OwnerView {
+        std::map<Uuid, FrameOwner::Group> groups;
+        FollowRules rules;
+        std::map<WindowID, double> minimizeChanged;
+    };
+    OwnerView toldOwner_;
+    std::optional<FrameOwner::Basis> adopting_;  // see Adoption
     int turnDepth_ = 0;
-    bool followStale_ = false;  // a turn began since the last hand-over
     bool pendingSpaceReplace_ = false;
     bool focusSweepScheduled_ = false;
     bool listUnread_ = false;  // the last sweep found the window list empty or unreadable

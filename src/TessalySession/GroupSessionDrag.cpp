@@ -344,8 +344,8 @@ void GroupSession::liveFollowPanelUpdate(Point at, double time) {
     if (!decision.accept) return;
     follow.lastGoodFrame = *frame;
     follow.cursorAtLastGood = at;
-    // Where the platform does not move the parked members with the window.
-    if (!services_.platform.memberFollow) moveParked(follow.parked, *frame);
+    // Where no owner moves the parked members with the window.
+    if (!frameOwner_) moveParked(follow.parked, *frame);
     if (WindowPlacement::straddles(*frame, screens())) {
         overlay_->setBarSeamHidden(true, follow.groupID);
     } else {

@@ -1,5 +1,5 @@
-// The state the platform moves a group's members by, the moment it reads a
-// new frame of the active member (see MemberFollow).
+// What the frame owner moves a group's members by, the moment the platform
+// reads a new frame of the active member (see FrameOwner).
 #include "TessalySession/GroupSession.h"
 
 namespace tessaly {
@@ -42,45 +42,49 @@ bool GroupSession::isMinimizeQuiet(WindowID windowID, double at) const {
     return tessaly::isMinimizeQuiet(minimizeChangedAt(windowID), at, minimizeQuietPeriod);
 }
 
-FollowSnapshot GroupSession::followSnapshot() const {
-    FollowSnapshot snapshot;
-    for (const TabGroup& group : engine_->groups()) {
-        const WindowID active = group.activeWindowID;
-        if (!group.contains(active) || !group.isUsable(active)) continue;
-        FollowSnapshot::Group entry{followGroup(group), {}};
-        const std::vector<WindowID> followers = engine_->followers(group, active);
-        auto next = followers.begin();  // in tab order, as the members
-        for (const GroupMember& member : group.members) {
-            if (next == followers.end() || member.windowID != *next) continue;
-            entry.movers.push_back({*next++, member.pid});
-        }
-        snapshot.byActive.emplace(active, std::move(entry));
+FrameOwner::Group GroupSession::ownerGroup(const TabGroup& group) const {
+    FrameOwner::Group entry{group.activeWindowID, followGroup(group), {}};
+    const std::vector<WindowID> followers = engine_->followers(group, group.activeWindowID);
+    auto next = followers.begin();  // in tab order, as the members
+    for (const GroupMember& member : group.members) {
+        if (next == followers.end() || member.windowID != *next) continue;
+        entry.movers.push_back({*next++, member.pid});
     }
-    snapshot.minimizeChanged.insert(recentMinimizeChange_.begin(), recentMinimizeChange_.end());
-    snapshot.rules = followRules(true);
-    return snapshot;
+    return entry;
 }
 
-void GroupSession::publishFollow() {
-    followStale_ = false;
-    const auto& follow = services_.platform.memberFollow;
-    if (!follow || isShutDown_) return;
-    auto snapshot = std::make_shared<const FollowSnapshot>(followSnapshot());
-    if (followPublished_ && *followPublished_ == *snapshot) return;
-    followPublished_ = snapshot;
-    follow->setPlanner([snapshot](const FollowRequest& request) { return snapshot->plan(request); });
+void GroupSession::tellOwner() {
+    if (!frameOwner_ || isShutDown_) return;
+    OwnerView now;
+    for (const TabGroup& group : engine_->groups()) {
+        if (!group.contains(group.activeWindowID) || !group.isUsable(group.activeWindowID)) continue;
+        now.groups.emplace(group.id, ownerGroup(group));
+    }
+    now.rules = followRules(true);
+    now.minimizeChanged.insert(recentMinimizeChange_.begin(), recentMinimizeChange_.end());
+    for (const auto& [id, group] : now.groups) {
+        const auto before = toldOwner_.groups.find(id);
+        if (before == toldOwner_.groups.end() || !(before->second == group)) frameOwner_->setGroup(id, group);
+    }
+    for (const auto& [id, group] : toldOwner_.groups) {
+        if (!now.groups.contains(id)) frameOwner_->dropGroup(id);
+    }
+    if (!(now.rules == toldOwner_.rules)) frameOwner_->setRules(now.rules);
+    if (now.minimizeChanged != toldOwner_.minimizeChanged) frameOwner_->setMinimizeChanged(now.minimizeChanged);
+    toldOwner_ = std::move(now);
 }
 
-void GroupSession::publishFollowBeforeWrite() {
-    if (turnDepth_ == 0 || followStale_) publishFollow();
+void GroupSession::writeThroughOwner(WindowID window, ProcessID pid, const Rect& frame, bool maximizes,
+                                     std::function<void()> made) {
+    // What the owner follows by goes before the write: a frame the write
+    // brings is judged by the state that made it.
+    tellOwner();
+    if (maximizes) frameOwner_->writeMaximized(window, frame, std::move(made));
+    else frameOwner_->write(window, pid, frame, adopting_, std::move(made));
 }
-
-// Passing through is judged as every other frame check here.
-static_assert(FrameRecord::tolerance == GroupSession::resyncVerifyTolerance);
 
 bool GroupSession::isOnItsWay(WindowID windowID, const Rect& frame) const {
-    const auto& follow = services_.platform.memberFollow;
-    return follow && follow->isPassing(windowID, frame, sizeIncrements(windowID));
+    return frameOwner_ && frameOwner_->isPassing(windowID, frame);
 }
 
 }  // namespace tessaly

@@ -67,6 +67,13 @@ void GroupSession::handleFrameChanged(const WindowSystemEvent::WindowFrameChange
     FollowGroupState state = followGroup(*group);
     const FollowRules rules = followRules(active);
     FollowVerdict verdict = followVerdict(request, state, minimizeChanged, rules);
+    // A read the owner followed as it stands (the members went there
+    // already) is adopted as it stands, unless the session leaves frames
+    // alone now: one read is never decided two ways.
+    if (active && verdict != FollowVerdict::follow && !leavesFramesAlone(verdict) && frameOwner_ &&
+        frameOwner_->wasFollowed(id, event.frame)) {
+        verdict = FollowVerdict::follow;
+    }
     if (verdict == FollowVerdict::fullScreen) {
         if (fullscreenPolicy == FullscreenPolicy::suspend) engine_->suspendMember(id);
         else engine_->detach(id, false);
@@ -125,8 +132,8 @@ void GroupSession::handleFrameChanged(const WindowSystemEvent::WindowFrameChange
                 return;
             default: break;
         }
-        // The platform may have moved the other members already.
-        const MemberFollow::Adoption adoption(services_.platform.memberFollow, id);
+        // The owner may have moved the other members already.
+        const Adoption adoption(*this, id, event.frame);
         adoptOrRestoreZoom(event.frame, id, *group);
         return;
     }

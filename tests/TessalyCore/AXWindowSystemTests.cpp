@@ -196,17 +196,26 @@ TEST_F(AXWindowSystemTest, FrameWritesRunOnTheApplicationQueueWithEnhancedInterf
     EXPECT_EQ(env.queues->queuedCount(), 0u);
 }
 
-// A frame write is announced before it leaves (nothing of it queued yet),
-// once per write, maximises too; nothing for a window that is not tracked.
-TEST_F(AXWindowSystemTest, AFrameWriteIsAnnouncedBeforeItLeaves) {
+// With a frame writer, frame writes of tracked windows go there (maximises
+// too), each with how the window's element makes it, and nothing is left for
+// the effect queue; nothing at all for a window that is not tracked.
+TEST_F(AXWindowSystemTest, FrameWritesGoThroughTheFrameWriter) {
     tracked(1, kEditor);
-    std::vector<std::size_t> queuedWhenAnnounced;
-    system->beforeFrameWrite = [&] { queuedWhenAnnounced.push_back(env.queues->queuedCount()); };
+    std::vector<bool> maximizes;
+    std::vector<std::function<void()>> made;
+    system->frameWriter = [&](WindowID window, ProcessID pid, const Rect&, bool maximize, std::function<void()> m) {
+        EXPECT_EQ(window, 1u);
+        EXPECT_EQ(pid, kEditor);
+        maximizes.push_back(maximize);
+        made.push_back(std::move(m));
+    };
     system->setFrame(Rect(10, 40, 600, 400), 1);
     system->setMaximized(MaximizedAxes::both(), Rect(0, 25, 1920, 1055), 1);
     system->setFrame(Rect(0, 0, 1, 1), 99);
     system->setMaximized(MaximizedAxes::both(), Rect(0, 25, 1920, 1055), 99);
-    EXPECT_EQ(queuedWhenAnnounced, (std::vector<std::size_t>{0, 1}));
+    EXPECT_EQ(maximizes, (std::vector<bool>{false, true}));
+    EXPECT_EQ(env.queues->queuedCount(), 0u);
+    for (auto& m : made) m();
     env.settle();
     EXPECT_TRUE(env.desktop->window(1)->maximized.any());
 }

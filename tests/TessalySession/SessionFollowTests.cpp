@@ -167,8 +167,11 @@ TEST_F(MemberFollowing, AMoveReadAsHeldThatTheSessionKnowsNoDragOfMovesNobodyAtO
 TEST_F(MemberFollowing, AFrameTheSessionWroteIsNotFollowedOnItsWay) {
     makeGroup();
     const Rect before = group().frame;
+    // The window manager carries the session's writes out only as the test
+    // moves the window.
+    env.desktop->setFrameBehaviour(1, {SimFrameBehaviour::Kind::refuse, {}, {}});
     session->tabBarDidRequestMaximize(group().id);
-    run(0.5);
+    run(0.4);
     const Rect zoomed = group().frame;
     ASSERT_NE(zoomed, before);
     env.desktop->clearAXCalls();
@@ -180,7 +183,7 @@ TEST_F(MemberFollowing, AFrameTheSessionWroteIsNotFollowedOnItsWay) {
     for (const WindowID id : {2u, 3u, 4u}) EXPECT_EQ(frameOf(id), zoomed) << "window " << id;
 
     session->tabBarDidRequestMaximize(group().id);  // back
-    run(0.5);
+    run(0.4);
     ASSERT_EQ(group().frame, before);
     env.desktop->moveWindow(1, before);  // landed
     env.desktop->clearAXCalls();

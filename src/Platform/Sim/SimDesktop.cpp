@@ -91,6 +91,10 @@ struct SimDesktop::State {
 
     // Notifications gathered under the lock, sent after it is released.
     std::vector<std::pair<ProcessID, PendingAXNotification>> pendingAX;
+    // Windows whose frames changed (or that are gone), for the frame port,
+    // told once the change is over; and where they are told.
+    std::vector<std::pair<WindowID, bool>> pendingFrames;
+    std::function<void(WindowID, bool gone)> framesChanged;
     std::vector<WorkspaceEvent> pendingWorkspace;
 
     // --- helpers, all called with `mutex` held
@@ -189,6 +193,7 @@ struct SimDesktop::State {
     void applyFrame(SimWindow& w, Rect frame) {
         const Rect old = w.spec.frame;
         w.spec.frame = frame;
+        if (!(frame == old)) pendingFrames.push_back({w.id(), false});
         if (frame.origin != old.origin) notifyWindow(w, "AXWindowMoved");
         if (frame.size != old.size) notifyWindow(w, "AXWindowResized");
     }
@@ -198,6 +203,7 @@ struct SimDesktop::State {
         if (!w) return;
         const ProcessID pid = w->pid();
         if (tellObservers) notifyWindow(*w, "AXUIElementDestroyed");
+        pendingFrames.push_back({id, true});
         // Windows folded into this one come back out.
         for (auto& [otherID, other] : windows) {
             if (other.tabHost == id) other.tabHost.reset();
@@ -489,19 +495,13 @@ struct SimDesktop::State {
 
 SimDesktop::SimDesktop(VirtualClock& clock, MainExecutor& main) : state_(std::make_shared<State>(clock, main)) {
     state_->displays.push_back(DisplayInfo{1, "Main", Rect(0, 0, 1920, 1080), Rect(0, 25, 1920, 1055)});
-    // Called only from a move of this desktop's, while it lives.
-    follow_ = std::make_shared<MemberFollow>(std::shared_ptr<Clock>(std::shared_ptr<Clock>(), &clock),
-                                             [this](const FollowMove& move, const Rect& frame) {
-                                                 const AXElement element = windowElement(move.pid, move.window);
-                                                 const auto current = window(move.window);
-                                                 if (!current) return false;
-                                                 if (!(current->frame().size == frame.size)) {
-                                                     setAttributeValue(element, "AXSize", frame.size, 0);
-                                                 }
-                                                 return setAttributeValue(element, "AXPosition", frame.origin, 0) ==
-                                                        AXError::success;
-                                             },
-                                             [this](WindowID window) { return FrameLanding::increments(this, window); });
+    frames_ = std::make_shared<SimFramePort>(*this, clock);
+    state_->framesChanged = [weak = std::weak_ptr<SimFramePort>(frames_)](WindowID id, bool gone) {
+        const auto frames = weak.lock();
+        if (!frames) return;
+        if (gone) frames->windowGone(id);
+        else frames->frameChanged(id);
+    };
 }
 
 SimDesktop::~SimDesktop() = default;
@@ -517,7 +517,8 @@ PlatformServices SimDesktop::services(const std::shared_ptr<SimDesktop>& self, s
     s.dockBadges = self;
     s.systemProbes = self;
     s.windowHints = self;
-    s.memberFollow = self->memberFollow();
+    self->frames_->setQueue(queues ? queues->makeSerialQueue("tessaly.frames") : nullptr);
+    s.framePort = self->frames_;
     s.clock = std::move(clock);
     s.mainExecutor = std::move(main);
     s.queueFactory = std::move(queues);
@@ -544,9 +545,13 @@ void flushState(SimDesktop::State& state) {
     std::vector<WorkspaceEvent> ws;
     std::vector<std::weak_ptr<AXObserverState>> observers;
     std::map<WindowID, double> lags;
+    std::vector<std::pair<WindowID, bool>> frames;
+    std::function<void(WindowID, bool)> framesChanged;
     {
         std::lock_guard lock(state.mutex);
         ax.swap(state.pendingAX);
+        frames.swap(state.pendingFrames);
+        framesChanged = state.framesChanged;
         ws.swap(state.pendingWorkspace);
         std::erase_if(state.observers, [](const auto& weak) { return weak.expired(); });
         observers = state.observers;
@@ -561,6 +566,9 @@ void flushState(SimDesktop::State& state) {
         state.main.postAfter(lag->second, [observers, pid = pid, n = n] { deliverAX(observers, pid, n); });
     }
     for (auto& event : ws) state.workspaceObservers->post(state.main, std::move(event));
+    if (framesChanged) {
+        for (const auto& [id, gone] : frames) framesChanged(id, gone);
+    }
 }
 
 // Runs a change under the lock, then sends what it gathered, and tells the
@@ -666,26 +674,16 @@ void SimDesktop::addWindow(const SimWindowSpec& spec) {
 
 void SimDesktop::moveWindow(WindowID id, const Rect& frame) {
     change(*state_, [&] {
-        if (SimWindow* w = state_->findWindow(id)) state_->applyFrame(*w, frame);
+        SimWindow* w = state_->findWindow(id);
+        if (!w) return;
+        // Reported also where it stands already, as a window manager
+        // answers a move that changes nothing.
+        if (w->spec.frame == frame) state_->pendingFrames.push_back({id, false});
+        state_->applyFrame(*w, frame);
     });
-    followMove(id);
 }
 
-void SimDesktop::setLeftButtonSource(std::function<bool()> isDown) { leftButtonDown_ = std::move(isDown); }
-
-void SimDesktop::followMove(WindowID id) {
-    const auto moved = window(id);
-    if (!moved) return;
-    FollowRequest request;
-    request.source = id;
-    request.frame = moved->frame();
-    request.buttonUp = leftButtonDown_ && !leftButtonDown_();
-    request.fullScreen = moved->fullScreen;
-    request.maximized = moved->maximized.any();
-    request.minimized = moved->spec.minimized;
-    request.shaded = moved->shaded;
-    follow_->follow(request);
-}
+void SimDesktop::setLeftButtonSource(std::function<bool()> isDown) { frames_->setLeftButtonSource(std::move(isDown)); }
 
 void SimDesktop::setTitle(WindowID id, const std::string& title) {
     change(*state_, [&] {

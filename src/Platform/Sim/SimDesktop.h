@@ -31,7 +31,7 @@
 #include "Platform/DockBadges.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/MaximizedAxes.h"
-#include "Platform/MemberFollow.h"
+#include "Platform/Sim/SimFramePort.h"
 #include "Platform/PlatformServices.h"
 #include "Platform/PrivateWindowServer.h"
 #include "Platform/SystemProbes.h"
@@ -203,11 +203,11 @@ public:
     void setReportLag(WindowID id, double delay);
     // The window closes (destroyed notification).
     void destroyWindow(WindowID id);
-    // Members of the window's group may move the moment a user's move is
-    // read, as on X11 (see MemberFollow; the desktop's moves are writes to
-    // their frames). That needs the left button known to be up: until a
-    // source for it is given, it never is.
-    const std::shared_ptr<MemberFollow>& memberFollow() const { return follow_; }
+    // Every change of a window's frame is read at once by the frame owner
+    // attached to this port, as on X11 (the desktop's writes are its
+    // attribute writes). A read knows the left button up only once a
+    // source for it is given.
+    const std::shared_ptr<SimFramePort>& framePort() const { return frames_; }
     void setLeftButtonSource(std::function<bool()> isDown);
     // The window comes to the front of the stack and becomes its
     // application's focused window.
@@ -334,11 +334,8 @@ public:
     struct State;
 
 private:
-    void followMove(WindowID id);
-
     std::shared_ptr<State> state_;
-    std::shared_ptr<MemberFollow> follow_;
-    std::function<bool()> leftButtonDown_;
+    std::shared_ptr<SimFramePort> frames_;
 };
 
 }  // namespace tessaly

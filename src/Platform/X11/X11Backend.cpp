@@ -20,7 +20,7 @@ std::shared_ptr<X11Backend> X11Backend::open(const std::string& display) {
 }
 
 X11Backend::X11Backend(std::string display, std::unique_ptr<X11Connection> connection)
-    : display_(std::move(display)), x_(std::move(connection)), windows_(*x_, &cache_, record_.get()) {
+    : display_(std::move(display)), x_(std::move(connection)), windows_(*x_, &cache_, &held_) {
     x_->setDiscardsEvents(true);
     // Members' moves leave on this connection the moment the active one's
     // frame lands; served first, they do not queue behind the requests our
@@ -197,7 +197,8 @@ void X11Backend::updateCache(const X11Event& event) {
     case Kind::clientListChanged: cache_.clientsChanged(event.clients); break;
     case Kind::destroyed:
         cache_.destroyed(event.window);
-        record_->release(event.window);
+        held_.release(event.window);
+        if (const auto frames = frames_.lock()) frames->windowGone(event.window);
         break;
     case Kind::frameChanged:
         if (event.property == x_->atoms().NET_FRAME_EXTENTS || event.property == x_->atoms().GTK_FRAME_EXTENTS) {
@@ -275,14 +276,27 @@ void X11Backend::dispatch(const X11Event& event) {
     }
 }
 
-void X11Backend::setMemberFollow(std::shared_ptr<MemberFollow> follow) {
+void X11Backend::setFrameSink(std::weak_ptr<FrameSink> sink) {
     std::lock_guard lock(dispatchMutex_);
-    follow_ = std::move(follow);
+    frames_ = std::move(sink);
+}
+
+void X11Backend::post(std::function<void()> work) {
+    std::lock_guard lock(dispatchMutex_);
+    if (!startReader()) return;
+    reader_->post([this, alive = lifetime_.watch(), work = std::move(work)] {
+        if (alive.expired()) return;
+        std::lock_guard relock(dispatchMutex_);
+        work();
+        if (const auto frames = frames_.lock()) frames->batchEnded();
+    });
 }
 
 void X11Backend::followMembers(const X11Event& event) {
-    if (!follow_ || event.kind != X11Event::Kind::frameChanged || event.property != XCB_NONE) return;
+    if (event.kind != X11Event::Kind::frameChanged || event.property != XCB_NONE) return;
     if (event.rootChild && !event.hasGeometry) return;  // restacked only
+    const auto frames = frames_.lock();
+    if (!frames) return;
     // Only a client kept in memory: its frame is the one a read would give.
     const std::optional<X11WindowInfo> client = cache_.client(event.window);
     if (!client) return;
@@ -294,7 +308,9 @@ void X11Backend::followMembers(const X11Event& event) {
     request.maximized = client->maximized().any();
     request.minimized = client->isMinimized();
     request.shaded = client->state.shaded;
-    if (follow_->follow(request) > 0) x_->flush();
+    // From memory only: the reader never waits for the server.
+    if (const auto hints = cache_.sizeHints(event.window); hints && *hints) request.increments = (*hints)->increment;
+    frames->frameRead(request);
 }
 
 void X11Backend::setWorkQueue(std::shared_ptr<DispatchQueue> queue) {

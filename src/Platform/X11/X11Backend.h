@@ -10,7 +10,8 @@
 #include "Platform/DispatchQueue.h"
 #include "Platform/Types.h"
 #include "Platform/Lifetime.h"
-#include "Platform/MemberFollow.h"
+#include "Platform/FramePort.h"
+#include "Platform/HeldWrites.h"
 #include "Platform/Subscription.h"
 #include "Platform/X11/X11ButtonState.h"
 #include "Platform/X11/X11Connection.h"
@@ -42,9 +43,6 @@ public:
     const std::string& display() const { return display_; }
     const X11Connection& connection() const { return *x_; }
     const X11Windows& windows() const { return windows_; }
-    // What the server was told, and is about to be told, of each window's
-    // frame: by the writes made here and by the member follow.
-    const std::shared_ptr<FrameRecord>& frameRecord() const { return record_; }
     // The left button as the event reader last saw it (no round trip).
     const X11ButtonState& buttons() const { return buttons_; }
 
@@ -94,10 +92,22 @@ public:
     // if it did not run; false when it cannot start (no server already).
     bool setConnectionLostHandler(std::function<void()> handler);
 
-    // From now on a client's new frame is handed to `follow` as soon as it
-    // is read, before any subscriber hears of it; the moves it sends are
-    // flushed at once. Null: none.
-    void setMemberFollow(std::shared_ptr<MemberFollow> follow);
+    // Hears, on the reader's thread and under its dispatch, of every client's
+    // new frame the moment it is read (before any subscriber), of the end
+    // of each batch of work posted here, and of a client's end.
+    class FrameSink {
+    public:
+        virtual ~FrameSink() = default;
+        virtual void frameRead(const FollowRequest& read) = 0;
+        virtual void batchEnded() = 0;
+        virtual void windowGone(WindowID window) = 0;
+    };
+    // Held weakly; null: none.
+    void setFrameSink(std::weak_ptr<FrameSink> sink);
+    // Any thread: runs `work` on the reader's thread, in its dispatch, after
+    // the events read before it, then the frame sink's batch end. Starts
+    // the reader; dropped when it cannot start.
+    void post(std::function<void()> work);
 
     // Where the work an event brings that waits for the server goes (a write
     // made again once its window is unmaximised, a restore that waited for
@@ -134,7 +144,7 @@ private:
     std::string display_;
     std::unique_ptr<X11Connection> x_;
     X11WindowCache cache_;
-    const std::shared_ptr<FrameRecord> record_ = std::make_shared<FrameRecord>();
+    HeldWrites held_;
     X11Windows windows_;
     X11ButtonState buttons_;
 
@@ -143,7 +153,7 @@ private:
     std::map<std::uint64_t, X11EventReader::Handler> handlers_;
     std::uint64_t nextSubscription_ = 1;
     std::unique_ptr<X11EventReader> reader_;
-    std::shared_ptr<MemberFollow> follow_;   // under dispatchMutex_
+    std::weak_ptr<FrameSink> frames_;        // under dispatchMutex_
     std::shared_ptr<DispatchQueue> work_;    // under dispatchMutex_
     std::function<void()> connectionLost_;  // under dispatchMutex_
     bool lost_ = false;                      // under dispatchMutex_

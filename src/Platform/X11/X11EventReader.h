@@ -106,6 +106,8 @@ public:
 
     void stop();
     bool isRunning() const { return thread_.isRunning(); }
+    // Any thread: runs `work` on the reader's thread, between events.
+    void post(std::function<void()> work) { thread_.post(std::move(work)); }
     // The clients watched from the start (before any clientListChanged).
     const std::vector<xcb_window_t>& clientsAtStart() const { return clientsAtStart_; }
 

@@ -2,10 +2,14 @@
 // A thread that hands every event of one xcb connection to a function until
 // stopped. It blocks in poll() on the connection and on an eventfd, so
 // stop() wakes it at once and returns when it has ended (synchronously);
-// stop() must not be called from inside the function.
+// stop() must not be called from inside the function. Work posted from
+// other threads runs on it too, between events, in the order posted.
 #include "Platform/X11/X11Connection.h"
 
+#include <atomic>
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace tessaly {
@@ -33,12 +37,21 @@ public:
                std::function<void()> drained = {});
     void stop();
     bool isRunning() const { return thread_.joinable(); }
+    // Any thread: runs `work` on the thread once the events read before it
+    // are handed out (and before `drained`). Work posted before the start
+    // waits for it; work still waiting at the stop is dropped.
+    void post(std::function<void()> work);
 
 private:
     void run(const X11Connection& connection, const Handler& handler, const std::function<void()>& closed,
-             const std::function<void()>& drained) const;
+             const std::function<void()>& drained);
+    // On the thread: the work posted so far.
+    void runPosted();
 
-    int wakeFd_ = -1;
+    std::atomic<int> wakeFd_{-1};
+    std::atomic<bool> stopping_{false};
+    std::mutex postedMutex_;
+    std::deque<std::function<void()>> posted_;  // under postedMutex_
     std::thread thread_;
 };
 

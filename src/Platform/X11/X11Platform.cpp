@@ -2,6 +2,7 @@
 
 #include "Platform/X11/X11Accessibility.h"
 #include "Platform/X11/X11Displays.h"
+#include "Platform/X11/X11FramePort.h"
 #include "Platform/X11/X11HotkeyService.h"
 #include "Platform/X11/X11InputMonitor.h"
 #include "Platform/X11/X11KeyboardLayout.h"
@@ -51,16 +52,7 @@ PlatformServices X11Platform::services(std::shared_ptr<Clock> clock, std::shared
     s.systemProbes = std::make_shared<X11SystemProbes>();
     s.moveAssist = X11MoveAssist::create(backend_);
     s.windowHints = std::make_shared<X11WindowHints>(backend_);
-    s.memberFollow = std::make_shared<MemberFollow>(clock, [backend = backend_.get()](const FollowMove& move,
-                                                                                     const Rect& frame) {
-        return backend->windows().sendFrameIfKnown(move.window, frame, move.pid);
-    }, [backend = backend_.get()](WindowID window) {
-        // From memory only: the reader never waits for the server.
-        const X11WindowCache* cache = backend->windows().cache();
-        const auto kept = cache ? cache->sizeHints(window) : std::nullopt;
-        return kept && *kept ? (*kept)->increment : Size{};
-    }, backend_->frameRecord());
-    backend_->setMemberFollow(s.memberFollow);
+    s.framePort = X11FramePort::make(backend_, clock, queues ? queues->makeSerialQueue("tessaly.x11.frames") : nullptr);
     if (queues) backend_->setWorkQueue(queues->makeSerialQueue("tessaly.x11.work"));
     s.clock = std::move(clock);
     s.mainExecutor = std::move(main);

@@ -49,7 +49,7 @@ constexpr int kMaxTreeDepth = 32;
 // only ever compared with times read here).
 double now() { return SystemClock::shared().monotonic(); }
 
-FrameRecord::Inset asInset(const X11FrameExtents& e) { return {e.left, e.right, e.top, e.bottom}; }
+HeldWrites::Inset asInset(const X11FrameExtents& e) { return {e.left, e.right, e.top, e.bottom}; }
 
 std::uint32_t asCard(double value) {
     return static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(value)));
@@ -622,7 +622,7 @@ std::optional<X11Windows::MoveTarget> X11Windows::moveTarget(xcb_window_t window
     return target;
 }
 
-bool X11Windows::mayMoveResize(xcb_window_t window, const MoveTarget& target, const FrameRecord::HeldWrite& pending,
+bool X11Windows::mayMoveResize(xcb_window_t window, const MoveTarget& target, const HeldWrites::HeldWrite& pending,
                                bool replaying) const {
     if (!target.maximized) {
         // This write takes the place of one held; made while the decoration
@@ -764,7 +764,7 @@ bool X11Windows::writeFrame(xcb_window_t window, std::optional<Point> origin, st
         return true;
     }
     const auto inset = target->extents.less(target->margins);
-    std::optional<FrameRecord::Inset> settling;
+    std::optional<HeldWrites::Inset> settling;
     if (before && !target->maximized) settling = asInset(inset);
     if (!mayMoveResize(window, *target, {origin, size, owner, settling, {}}, replaying)) {
         // Waiting for the window to be unmaximised is no failure.

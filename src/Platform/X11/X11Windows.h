@@ -3,7 +3,7 @@
 // ICCCM. Every read of many windows is pipelined (one batch of requests,
 // then the replies), never one round trip per window. A window that
 // vanished is simply absent from a read and makes an action answer false.
-#include "Platform/FrameRecord.h"
+#include "Platform/HeldWrites.h"
 #include "Platform/Geometry.h"
 #include "Platform/MaximizedAxes.h"
 #include "Platform/Types.h"
@@ -125,7 +125,7 @@ public:
     // `record`, a write to a maximised window is held there until the window
     // manager has unmaximised it (see mayMoveResize).
     explicit X11Windows(const X11Connection& connection, X11WindowCache* cache = nullptr,
-                        FrameRecord* record = nullptr)
+                        HeldWrites* record = nullptr)
         : x_(connection), cache_(cache), record_(record) {}
 
     X11WindowCache* cache() const { return cache_; }
@@ -300,7 +300,7 @@ private:
     // instead and the write (`pending`) is held in the record until it has
     // (without a record it goes ahead at once); a write made again never
     // waits twice.
-    bool mayMoveResize(xcb_window_t window, const MoveTarget& target, const FrameRecord::HeldWrite& pending,
+    bool mayMoveResize(xcb_window_t window, const MoveTarget& target, const HeldWrites::HeldWrite& pending,
                        bool replaying) const;
     // `made`, when given, learns the extents the write was made with.
     bool writeFrame(xcb_window_t window, std::optional<Point> origin, std::optional<Size> size,
@@ -315,7 +315,7 @@ private:
 
     const X11Connection& x_;
     X11WindowCache* cache_ = nullptr;
-    FrameRecord* record_ = nullptr;
+    HeldWrites* record_ = nullptr;
 };
 
 }  // namespace tessaly

@@ -5,13 +5,13 @@
 // window or the displays, nor for a resize, a maximise, a minimise or a
 // map, and tell of each all the same, in order; the reader follows a
 // resize from the events themselves.
-#include "Platform/MemberFollow.h"
 #include "Platform/ThreadQueueFactory.h"
 #include "Platform/X11/X11Accessibility.h"
 #include "Platform/X11/X11Desktop.h"
+#include "Platform/X11/X11FramePort.h"
 #include "Platform/X11/X11TestQueues.h"
 #include "Platform/X11/X11Workspace.h"
-#include "TessalySession/FollowSnapshot.h"
+#include "TessalySession/FrameOwner.h"
 
 #include <unistd.h>
 
@@ -263,20 +263,17 @@ TEST_F(X11InTurnTest, AResizedActiveMemberIsFollowedFromItsOwnReports) {
             return known.known && known.pid && known.moveResize && known.extents && known.size && known.maximized;
         }));
     }
-    FollowSnapshot snapshot;
-    snapshot.byActive[active->window].state.frame = windows.read(active->window)->frame;
-    snapshot.byActive[active->window].movers = {{member->window, member->pid}};
     std::atomic<int> sent{0};
-    const auto send = [&](const FollowMove& move, const Rect& frame) {
-        const bool out = windows.sendFrameIfKnown(move.window, frame, move.pid);
-        sent += out;
-        return out;
-    };
-    auto follow = std::make_shared<MemberFollow>(std::make_shared<SystemClock>(), send);
-    follow->setPlanner([snapshot](const FollowRequest& request) { return snapshot.plan(request); });
-    backend->setMemberFollow(follow);
-    // Let go of before `sent` goes.
-    const std::shared_ptr<void> unset(nullptr, [this](void*) { backend->setMemberFollow(nullptr); });
+    const auto port = X11FramePort::make(backend, std::make_shared<SystemClock>(), queues.makeSerialQueue("frames"));
+    port->setSentObserver([&sent](WindowID, const Rect&) { ++sent; });
+    const auto owner = FrameOwner::make(port);
+    FrameOwner::Group group;
+    group.active = active->window;
+    group.state.frame = windows.read(active->window)->frame;
+    group.movers = {{member->window, member->pid}};
+    owner->setGroup(Uuid::random(), group);
+    // The reader lets go of `sent` before it goes.
+    const std::shared_ptr<void> unset(nullptr, [&port](void*) { port->setSentObserver(nullptr); });
 
     // Each step waits for the reader to have read the frame's report of it.
     std::mutex mutex;

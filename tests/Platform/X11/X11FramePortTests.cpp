@@ -1,10 +1,10 @@
-// A group's members are moved by the event reader the moment it reads the
-// active member's new frame: before any subscriber (the bar's follower among
-// them) hears of the change, without waiting for a reply (not even for the
-// value of an active-window change read just before), only where memory
-// knows all a move needs, and a burst of moves ends with every member where
-// the active one stopped; the server takes the moves before ordinary
-// clients' requests. What moves is planned by the session's own planner.
+// A group's members are moved by the frame owner on the event reader the
+// moment it reads the active member's new frame: before any subscriber (the
+// bar's follower among them) hears of the change, without waiting for a
+// reply (not even for the value of an active-window change read just
+// before), only where memory knows all a move needs, and a burst of moves
+// ends with every member where the active one stopped; the server takes the
+// moves before ordinary clients' requests.
 #include <signal.h>
 #include <xcb/sync.h>
 
@@ -12,18 +12,21 @@
 #include <atomic>
 #include <mutex>
 
-#include "Platform/MemberFollow.h"
+#include "Platform/ThreadQueueFactory.h"
 #include "Platform/X11/X11Desktop.h"
 #include "Platform/X11/X11EventLog.h"
-#include "TessalySession/FollowSnapshot.h"
+#include "Platform/X11/X11FramePort.h"
+#include "TessalySession/FrameOwner.h"
 
 namespace tessaly::test {
 namespace {
 
-class X11MemberFollowTest : public X11BackendTest {
+class X11FramePortTest : public X11BackendTest {
 protected:
     void TearDown() override {
-        if (backend) backend->setMemberFollow(nullptr);
+        owner.reset();
+        if (port) port->setSentObserver(nullptr);
+        port.reset();
         subscription.cancel();
         X11RoundTrips::setCounting(false);
         X11BackendTest::TearDown();
@@ -43,25 +46,22 @@ protected:
         }
     }
 
-    // The session's planner for one group of `active` and `members`,
-    // committed at the active member's frame now, at rest.
-    FollowPlanner planner(const X11Desktop::Client& active, const std::vector<FollowMove>& members) {
-        FollowSnapshot snapshot;
-        FollowSnapshot::Group group;
+    // An owner on the reader's thread following one group of `active` and
+    // `members`, committed at the active member's frame now, at rest;
+    // `sent` hears of each move sent at once.
+    void follow(const X11Desktop::Client& active, const std::vector<FrameOwner::Member>& members,
+                std::function<void(WindowID, const Rect&)> sent = {}) {
+        port = X11FramePort::make(backend, std::make_shared<SystemClock>(), queues.makeSerialQueue("frames"));
+        port->setSentObserver(std::move(sent));
+        owner = FrameOwner::make(port);
+        FrameOwner::Group group;
+        group.active = active.window;
         group.state.frame = fromServer(active.window)->frame;
         group.movers = members;
-        snapshot.byActive[active.window] = group;
-        return [snapshot](const FollowRequest& request) { return snapshot.plan(request); };
-    }
-
-    // `member` follows every change of `active` through `send`; the reader
-    // lets go of it when the answer goes.
-    std::shared_ptr<void> follow(const X11Desktop::Client& active, const X11Desktop::Client& member,
-                                 MemberFollow::Sender send) {
-        auto follow = std::make_shared<MemberFollow>(std::make_shared<SystemClock>(), std::move(send));
-        follow->setPlanner(planner(active, {{member.window, member.pid}}));
-        backend->setMemberFollow(follow);
-        return std::shared_ptr<void>(nullptr, [this](void*) { backend->setMemberFollow(nullptr); });
+        owner->setGroup(Uuid::random(), group);
+        std::atomic<bool> told{false};
+        port->post([&told] { told = true; });
+        ASSERT_TRUE(desktop->waitUntil([&] { return told.load(); }));
     }
 
     // Memory knows the window and all a move of it needs.
@@ -72,9 +72,12 @@ protected:
 
     X11EventLog log;
     Subscription subscription;
+    ThreadQueueFactory queues;
+    std::shared_ptr<X11FramePort> port;
+    std::shared_ptr<FrameOwner> owner;
 };
 
-TEST_F(X11MemberFollowTest, MembersMoveOnTheReadersThreadBeforeSubscribersWithoutWaitingForAReply) {
+TEST_F(X11FramePortTest, MembersMoveOnTheReadersThreadBeforeSubscribersWithoutWaitingForAReply) {
     const auto active = desktop->launchXlogo("200x140+60+60");
     const auto member = desktop->launchXlogo("200x140+400+60");
     const auto other = desktop->launchXlogo("200x140+700+60");
@@ -92,20 +95,12 @@ TEST_F(X11MemberFollowTest, MembersMoveOnTheReadersThreadBeforeSubscribersWithou
     std::atomic<std::uint64_t> tripsAtLastMove{0};
     std::atomic<bool> activeChangeHeard{false};
     const Rect target(Point{180, 220}, windows.read(active->window)->frame.size);
-    auto follow = std::make_shared<MemberFollow>(std::make_shared<SystemClock>(),
-                                                 [&](const FollowMove& move, const Rect& frame) {
-                                                     if (!windows.sendFrameIfKnown(move.window, frame, move.pid)) {
-                                                         return false;
-                                                     }
-                                                     tripsAtLastMove = X11RoundTrips::countOnThisThread();
-                                                     ++sent;
-                                                     return true;
-                                                 });
     // The second is no window of that process: memory refuses it.
-    follow->setPlanner(planner(*active, {{member->window, member->pid}, {other->window, member->pid}}));
-    backend->setMemberFollow(follow);
-    // The reader lets go of what this test's locals back before they go.
-    const std::shared_ptr<void> unset(nullptr, [this](void*) { backend->setMemberFollow(nullptr); });
+    ASSERT_NO_FATAL_FAILURE(follow(*active, {{member->window, member->pid}, {other->window, member->pid}},
+                                   [&](WindowID, const Rect&) {
+                                       tripsAtLastMove = X11RoundTrips::countOnThisThread();
+                                       ++sent;
+                                   }));
     Subscription heard = backend->subscribe([&](const X11Event& event) {
         tripsByLastEvent = X11RoundTrips::countOnThisThread();
         if (event.kind == X11Event::Kind::activeWindowChanged && event.window == other->window) activeChangeHeard = true;
@@ -163,7 +158,7 @@ TEST_F(X11MemberFollowTest, MembersMoveOnTheReadersThreadBeforeSubscribersWithou
 // refused. The active member floats and is moved again and again; each of
 // its changes sends the member one move and no more (no retry from the
 // reader), and a later change is followed as before.
-class X11MemberFollowOnI3Test : public X11MemberFollowTest {
+class X11FramePortOnI3Test : public X11FramePortTest {
 protected:
     X11Desktop::Options desktopOptions() const override {
         X11Desktop::Options o;
@@ -172,7 +167,7 @@ protected:
     }
 };
 
-TEST_F(X11MemberFollowOnI3Test, ARefusedMoveIsSentOncePerChangeOfTheActiveMember) {
+TEST_F(X11FramePortOnI3Test, ARefusedMoveIsSentOncePerChangeOfTheActiveMember) {
     const auto active = desktop->launchXlogo("200x140+60+60");
     const auto member = desktop->launchXlogo("200x140+400+60");
     ASSERT_TRUE(active && member);
@@ -182,12 +177,10 @@ TEST_F(X11MemberFollowOnI3Test, ARefusedMoveIsSentOncePerChangeOfTheActiveMember
     const Rect tiled = fromServer(member->window)->frame;
     std::mutex mutex;
     std::vector<Point> sent;  // the frames' top-left corners
-    const auto following = follow(*active, *member, [&](const FollowMove& move, const Rect& frame) {
-        if (!windows.sendFrameIfKnown(move.window, frame, move.pid)) return false;
+    ASSERT_NO_FATAL_FAILURE(follow(*active, {{member->window, member->pid}}, [&](WindowID, const Rect& frame) {
         std::lock_guard lock(mutex);
         sent.push_back(frame.origin);
-        return true;
-    });
+    }));
 
     std::vector<Point> places;
     for (int i = 0; i < 5; ++i) {
@@ -208,7 +201,7 @@ TEST_F(X11MemberFollowOnI3Test, ARefusedMoveIsSentOncePerChangeOfTheActiveMember
 
 // The server goes away in the middle of a burst: the reader stops, no move
 // is sent once the loss is known, and nothing waits for a server that is gone.
-TEST_F(X11MemberFollowTest, AServerThatGoesAwayMidBurstEndsTheFollow) {
+TEST_F(X11FramePortTest, AServerThatGoesAwayMidBurstEndsTheFollow) {
     const auto active = desktop->launchXlogo("200x140+60+60");
     const auto member = desktop->launchXlogo("200x140+400+60");
     ASSERT_TRUE(active && member);
@@ -217,13 +210,11 @@ TEST_F(X11MemberFollowTest, AServerThatGoesAwayMidBurstEndsTheFollow) {
     std::atomic<bool> lost{false};
     std::atomic<int> sent{0};
     std::atomic<int> sentAfterLoss{0};
-    const auto following = follow(*active, *member, [&](const FollowMove& move, const Rect& frame) {
+    ASSERT_NO_FATAL_FAILURE(follow(*active, {{member->window, member->pid}}, [&](WindowID, const Rect&) {
         const bool known = lost.load();
-        if (!windows.sendFrameIfKnown(move.window, frame, move.pid)) return false;
         ++sent;
         if (known) ++sentAfterLoss;
-        return true;
-    });
+    }));
     ASSERT_TRUE(backend->setConnectionLostHandler([&] { lost = true; }));
 
     const Size size = windows.read(active->window)->frame.size;

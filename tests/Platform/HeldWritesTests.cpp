@@ -1,7 +1,7 @@
 // A write the server is about to be told: held while the window manager
 // unmaximises the window, made then and kept a moment for late extents,
 // replaced by a newer write, forgotten after its time. Virtual clock.
-#include "Platform/FrameRecord.h"
+#include "Platform/HeldWrites.h"
 
 #include <gtest/gtest.h>
 
@@ -13,22 +13,22 @@ namespace {
 constexpr WindowID maximised = 7;
 constexpr WindowID other = 8;
 
-FrameRecord::HeldWrite write(std::optional<Point> origin, std::optional<Size> size,
-                             std::optional<FrameRecord::Inset> madeWith = std::nullopt) {
+HeldWrites::HeldWrite write(std::optional<Point> origin, std::optional<Size> size,
+                             std::optional<HeldWrites::Inset> madeWith = std::nullopt) {
     return {origin, size, ProcessID{40}, madeWith, {}};
 }
 
 class HeldWriteScenario : public ::testing::Test {
 protected:
-    std::optional<FrameRecord::HeldWrite> held(WindowID window = maximised) const {
+    std::optional<HeldWrites::HeldWrite> held(WindowID window = maximised) const {
         return record.held(window, clock.monotonic());
     }
-    void hold(const FrameRecord::HeldWrite& w, double patience = FrameRecord::holdLifetime) {
+    void hold(const HeldWrites::HeldWrite& w, double patience = HeldWrites::holdLifetime) {
         record.hold(maximised, w, clock.monotonic(), patience);
     }
 
     VirtualClock clock;
-    FrameRecord record;
+    HeldWrites record;
 };
 
 TEST_F(HeldWriteScenario, ASizeAndAMoveHeldTogetherAreMadeOnceAndKeptForLateExtents) {
@@ -39,14 +39,11 @@ TEST_F(HeldWriteScenario, ASizeAndAMoveHeldTogetherAreMadeOnceAndKeptForLateExte
     EXPECT_EQ(held()->origin, (Point{150, 120}));
     EXPECT_EQ(held()->size, (Size{420, 320}));
     EXPECT_FALSE(held(other));
-    EXPECT_FALSE(record.isLastTold(maximised, Rect(150, 120, 420, 320), clock.monotonic())) << "held is not told";
 
-    // Unmaximised: made, and held on for extents published after the state;
-    // pruning the frames told leaves it.
+    // Unmaximised: made, and held on for extents published after the state.
     auto made = *held();
-    made.madeWith = FrameRecord::Inset{1, 1, 20, 1};
+    made.madeWith = HeldWrites::Inset{1, 1, 20, 1};
     hold(made, 0.5);
-    record.prune(clock.monotonic() + 0.4);
     clock.advance(0.5);
     EXPECT_EQ(held()->madeWith, made.madeWith);
     clock.advance(0.001);
@@ -54,7 +51,7 @@ TEST_F(HeldWriteScenario, ASizeAndAMoveHeldTogetherAreMadeOnceAndKeptForLateExte
 
     // A move held after a write that went out (maximised again) is not
     // completed from it.
-    hold(write(Point{5, 5}, Size{6, 6}, FrameRecord::Inset{}), 0.5);
+    hold(write(Point{5, 5}, Size{6, 6}, HeldWrites::Inset{}), 0.5);
     hold(write(Point{7, 7}, std::nullopt));
     EXPECT_FALSE(held()->size);
     EXPECT_FALSE(held()->madeWith);
@@ -63,7 +60,7 @@ TEST_F(HeldWriteScenario, ASizeAndAMoveHeldTogetherAreMadeOnceAndKeptForLateExte
 TEST_F(HeldWriteScenario, AWriteHeldTooLongOrTakenOverIsForgotten) {
     // Never unmaximised: dropped after its time, and not merged from then on.
     hold(write(std::nullopt, Size{420, 320}));
-    clock.advance(FrameRecord::holdLifetime);
+    clock.advance(HeldWrites::holdLifetime);
     EXPECT_TRUE(held());
     clock.advance(0.001);
     EXPECT_FALSE(held());

@@ -1,0 +1,210 @@
+#include "TessalySession/FrameOwner.h"
+
+#include <algorithm>
+
+#include "Platform/FrameLanding.h"
+
+namespace tessaly {
+
+namespace {
+
+constexpr std::size_t kReadsKept = 8;
+
+}  // namespace
+
+std::shared_ptr<FrameOwner> FrameOwner::make(std::shared_ptr<FramePort> port) {
+    std::shared_ptr<FrameOwner> owner(new FrameOwner(std::move(port)));
+    if (owner->port_) owner->port_->attach(owner);
+    return owner;
+}
+
+void FrameOwner::run(std::function<void(FrameOwner&)> command) {
+    if (!port_) return;
+    // Held by what is posted: a write asked for goes out also when the
+    // session has let go of its owner meanwhile.
+    port_->post([self = shared_from_this(), command = std::move(command)] {
+        std::lock_guard lock(self->mutex_);
+        command(*self);
+    });
+}
+
+// ---- Commands ----
+
+void FrameOwner::setGroup(const Uuid& id, Group group) {
+    run([id, group = std::move(group)](FrameOwner& self) {
+        if (const auto before = self.groups_.find(id); before != self.groups_.end()) {
+            self.byActive_.erase(before->second.active);
+        }
+        self.byActive_[group.active] = id;
+        self.groups_[id] = group;
+    });
+}
+
+void FrameOwner::dropGroup(const Uuid& id) {
+    run([id](FrameOwner& self) {
+        const auto found = self.groups_.find(id);
+        if (found == self.groups_.end()) return;
+        if (const auto active = self.byActive_.find(found->second.active);
+            active != self.byActive_.end() && active->second == id) {
+            self.byActive_.erase(active);
+        }
+        self.groups_.erase(found);
+    });
+}
+
+void FrameOwner::stopFollowing() {
+    run([](FrameOwner& self) {
+        self.groups_.clear();
+        self.byActive_.clear();
+    });
+}
+
+void FrameOwner::setRules(FollowRules rules) {
+    run([rules = std::move(rules)](FrameOwner& self) { self.rules_ = rules; });
+}
+
+void FrameOwner::setMinimizeChanged(std::map<WindowID, double> changed) {
+    run([changed = std::move(changed)](FrameOwner& self) { self.minimizeChanged_ = changed; });
+}
+
+void FrameOwner::write(WindowID window, ProcessID pid, const Rect& frame, std::optional<Basis> basis,
+                       FramePort::Made made) {
+    run([=, made = std::move(made)](FrameOwner& self) {
+        if (basis && self.isStale(*basis)) return;
+        if (basis) {
+            // Sent already by a follow of that read.
+            if (const Window* w = self.find(window); w && w->last) {
+                const Told& last = *w->last;
+                if (!last.byWrite && last.frame == frame && last.basis && last.basis->source == basis->source) return;
+            }
+        }
+        self.tell(Out{window, pid, frame, made}, Told{frame, self.port_->now(), true, basis});
+    });
+}
+
+void FrameOwner::writeMaximized(WindowID window, const Rect& frame, FramePort::Made made) {
+    run([=, made = std::move(made)](FrameOwner& self) {
+        self.tell(Out{window, 0, frame, made, true}, Told{frame, self.port_->now(), true, {}});
+    });
+}
+
+// ---- The port's thread ----
+
+void FrameOwner::frameRead(const FollowRequest& r) {
+    std::lock_guard lock(mutex_);
+    FollowRequest read = r;
+    read.now = port_->now();
+    Window& window = windows_[read.source];
+    window.increments = read.increments;
+    window.reads.push_back(read.frame);
+    if (window.reads.size() > kReadsKept) window.reads.pop_front();
+    window.followed.reset();
+    if (isLanding(window, read.frame, read.now)) return;
+    const auto id = byActive_.find(read.source);
+    if (id == byActive_.end()) return;
+    const Group& group = groups_.at(id->second);
+    std::optional<double> changed;
+    if (const auto at = minimizeChanged_.find(read.source); at != minimizeChanged_.end()) changed = at->second;
+    const FollowVerdict verdict = followVerdict(read, group.state, changed, rules_);
+    if (verdict != FollowVerdict::follow && verdict != FollowVerdict::dragged && verdict != FollowVerdict::held) return;
+    if (verdict == FollowVerdict::follow) window.followed = read.frame;
+    // Back at the group's frame: the session's commit put the members there
+    // already; only a member a follow here has moved away since goes back.
+    const bool atCommitted = verdict == FollowVerdict::follow && read.frame == group.state.frame;
+    for (const Member& member : group.movers) {
+        const Window* m = find(member.window);
+        if (m && m->last && m->last->frame == read.frame) continue;
+        if (atCommitted && (!m || !m->last || m->last->byWrite)) continue;
+        tell(Out{member.window, member.pid, read.frame, {}, false}, Told{read.frame, read.now, false, Basis{read.source, read.frame}});
+    }
+}
+
+void FrameOwner::push() {
+    std::vector<Out> out;
+    {
+        std::lock_guard lock(mutex_);
+        out.swap(out_);
+    }
+    // Outside the lock: the port may take its time, and the session's
+    // questions need not wait for it.
+    for (Out& o : out) {
+        if (o.later) port_->sendLater(o.window, std::move(o.made));
+        else port_->sendFrame(o.window, o.pid, o.frame, o.made);
+    }
+}
+
+void FrameOwner::windowGone(WindowID window) {
+    std::lock_guard lock(mutex_);
+    windows_.erase(window);
+    std::erase_if(out_, [window](const Out& o) { return o.window == window; });
+}
+
+void FrameOwner::tell(Out out, Told told) {
+    const WindowID window = out.window;
+    Window& w = windows_[window];
+    std::erase_if(w.recent, [&](const Told& t) { return told.at - t.at > lifetime; });
+    // A window told the frame it last reported has it already: no report
+    // of it is to come.
+    if (told.byWrite) w.landed = !w.reads.empty() && isLanded(w.reads.back(), told.frame, w.increments);
+    w.recent.push_back(told);
+    w.last = told;
+    // A frame still waiting to go out is overtaken by this one, unless a
+    // maximise stands between them.
+    if (!out.later) {
+        const auto last = std::find_if(out_.rbegin(), out_.rend(), [window](const Out& o) { return o.window == window; });
+        if (last != out_.rend() && !last->later) out_.erase(std::next(last).base());
+    }
+    out_.push_back(std::move(out));
+}
+
+bool FrameOwner::isLanding(Window& window, const Rect& read, double at) {
+    if (window.landed) return false;
+    const auto write = std::find_if(window.recent.rbegin(), window.recent.rend(), [](const Told& t) { return t.byWrite; });
+    if (write == window.recent.rend() || at - write->at > lifetime || isLanded(read, write->frame, window.increments)) {
+        window.landed = true;
+        return false;
+    }
+    return true;
+}
+
+bool FrameOwner::isStale(const Basis& basis) const {
+    const Window* source = find(basis.source);
+    if (!source || source->reads.empty() || source->reads.back() == basis.read) return false;
+    return std::find(source->reads.begin(), source->reads.end(), basis.read) != source->reads.end();
+}
+
+bool FrameOwner::isLanded(const Rect& read, const Rect& told, Size increments) const {
+    return FrameLanding::isLanded(read, told, tolerance, increments);
+}
+
+const FrameOwner::Window* FrameOwner::find(WindowID window) const {
+    const auto found = windows_.find(window);
+    return found == windows_.end() ? nullptr : &found->second;
+}
+
+// ---- Questions ----
+
+bool FrameOwner::wasFollowed(WindowID window, const Rect& frame) const {
+    std::lock_guard lock(mutex_);
+    const Window* w = find(window);
+    return w && w->followed && *w->followed == frame && !w->reads.empty() && w->reads.back() == frame;
+}
+
+bool FrameOwner::isPassing(WindowID window, const Rect& read) const {
+    std::lock_guard lock(mutex_);
+    const Window* w = find(window);
+    if (!w) return false;
+    const double at = port_->now();
+    return std::any_of(w->recent.begin(), w->recent.end(), [&](const Told& t) {
+        return at - t.at <= lifetime && isLanded(read, t.frame, w->increments);
+    });
+}
+
+std::optional<Rect> FrameOwner::told(WindowID window) const {
+    std::lock_guard lock(mutex_);
+    const Window* w = find(window);
+    if (!w || !w->last) return std::nullopt;
+    return w->last->frame;
+}
+
+}  // namespace tessaly

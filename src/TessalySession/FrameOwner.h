@@ -1,0 +1,145 @@
+#pragma once
+// The one owner of the frames the program tells the window manager: every
+// member move, snap-back, park and maximise goes out from here, on the
+// platform's frame thread (see FramePort), and nowhere else.
+//
+// It holds, per window, what the server was told and what the window last
+// reported, and per group what the session told it: the active member, the
+// members that follow it and the state the follow rules read (FollowGate).
+// Two ordered streams meet here: the platform's reads, and the session's
+// commands (the groups' state, and frames it wants somewhere), posted in the
+// order the session made them. After each read and each batch of commands
+// it pushes what changed since it last told the server.
+//
+// A new frame of a group's active member that the rules take as it stands
+// (`follow`), or as a window dragged with the button held, moves the other
+// members at once, here. Every other verdict is the session's, which hears
+// of the same read on the main thread and asks here first whether it was
+// followed: a read followed here is adopted there as it stands, so the two
+// never decide one read apart.
+//
+// The session's own writes carry the read they answer (an adoption of the
+// active member's frame): one whose window has reported a newer frame since
+// is left out (the newer read decides), and one of a frame a follow here
+// sent already for that read is not sent twice. Any other write goes out.
+//
+// Commands: any thread (they are posted). Questions: any thread, under the
+// owner's lock. Everything else: the port's thread.
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "Platform/FramePort.h"
+#include "Platform/Uuid.h"
+#include "TessalySession/FollowGate.h"
+
+namespace tessaly {
+
+class FrameOwner final : public FramePort::Owner, public std::enable_shared_from_this<FrameOwner> {
+public:
+    struct Member {
+        WindowID window = 0;
+        ProcessID pid = 0;
+        friend bool operator==(const Member&, const Member&) = default;
+    };
+    // One group as the session holds it.
+    struct Group {
+        WindowID active = 0;
+        FollowGroupState state;
+        std::vector<Member> movers;  // tab order: what a commit from the active member moves
+        friend bool operator==(const Group&, const Group&) = default;
+    };
+    // The read of `source` a write answers.
+    struct Basis {
+        WindowID source = 0;
+        Rect read;
+    };
+
+    // A frame told is only this long taken as on its way; a write of the
+    // session's to a window holds its follow back at most this long while
+    // the window has not reported it.
+    static constexpr double lifetime = 1.0;
+    // How far an edge read may be from the one told and still have landed.
+    static constexpr double tolerance = 4.0;
+
+    // Made with make_shared only; attaches itself to `port`.
+    static std::shared_ptr<FrameOwner> make(std::shared_ptr<FramePort> port);
+    FrameOwner(const FrameOwner&) = delete;
+    FrameOwner& operator=(const FrameOwner&) = delete;
+
+    // ---- Commands ----
+    void setGroup(const Uuid& id, Group group);
+    void dropGroup(const Uuid& id);
+    void setRules(FollowRules rules);
+    void setMinimizeChanged(std::map<WindowID, double> changed);
+    // No group is followed any more (writes asked for go out still).
+    void stopFollowing();
+    // The session wants `frame` on the window (`made`: how its
+    // accessibility element makes the write where it cannot go at once).
+    void write(WindowID window, ProcessID pid, const Rect& frame, std::optional<Basis> basis, FramePort::Made made);
+    // A maximise (or its undo) ending at `frame`, made by `made` in its turn.
+    void writeMaximized(WindowID window, const Rect& frame, FramePort::Made made);
+
+    // ---- Questions ----
+    // The window's read of `frame` was followed here as it stands.
+    bool wasFollowed(WindowID window, const Rect& frame) const;
+    // `read` is a frame the window was told in the last while: the window
+    // passing through (in a burst of moves its reports come after newer
+    // frames were told), not a move of its own.
+    bool isPassing(WindowID window, const Rect& read) const;
+    // What the server was last told of the window's frame (tests).
+    std::optional<Rect> told(WindowID window) const;
+
+private:
+    explicit FrameOwner(std::shared_ptr<FramePort> port) : port_(std::move(port)) {}
+
+    // FramePort::Owner.
+    void frameRead(const FollowRequest& read) override;
+    void push() override;
+    void windowGone(WindowID window) override;
+
+    struct Told {
+        Rect frame;
+        double at = 0;
+        bool byWrite = false;  // the session's (else a follow here)
+        std::optional<Basis> basis;
+    };
+    struct Window {
+        std::optional<Told> last;  // what the server was last told
+        std::deque<Told> recent;   // told in the last `lifetime`, oldest first
+        bool landed = true;      // the session's last write was reported (or outlived `lifetime`)
+        std::deque<Rect> reads;  // the latest reads, newest last
+        Size increments;
+        std::optional<Rect> followed;  // the latest read followed as it stands
+    };
+    struct Out {
+        WindowID window = 0;
+        ProcessID pid = 0;
+        Rect frame;
+        FramePort::Made made;
+        bool later = false;  // a maximise: made elsewhere, in its turn
+    };
+
+    // Under mutex_, on the port's thread.
+    void run(std::function<void(FrameOwner&)> command);
+    void tell(Out out, Told told);
+    bool isLanding(Window& window, const Rect& read, double at);
+    bool isStale(const Basis& basis) const;
+    bool isLanded(const Rect& read, const Rect& told, Size increments) const;
+    const Window* find(WindowID window) const;
+
+    const std::shared_ptr<FramePort> port_;
+    mutable std::mutex mutex_;
+    std::map<Uuid, Group> groups_;
+    std::unordered_map<WindowID, Uuid> byActive_;
+    FollowRules rules_;
+    std::map<WindowID, double> minimizeChanged_;
+    std::unordered_map<WindowID, Window> windows_;
+    std::vector<Out> out_;  // what the next push sends, in order
+};
+
+}  // namespace tessaly
