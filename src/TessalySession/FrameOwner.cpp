@@ -208,3 +208,14 @@ std::optional<Rect> FrameOwner::told(WindowID window) const {
 }
 
 }  // namespace tessaly
+
+namespace tessaly {
+
+std::optional<Rect> FrameOwner::reported(WindowID window) const {
+    std::lock_guard lock(mutex_);
+    const Window* w = find(window);
+    if (!w || w->reads.empty()) return std::nullopt;
+    return w->reads.back();
+}
+
+}  // namespace tessaly

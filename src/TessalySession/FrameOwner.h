@@ -91,8 +91,10 @@ public:
     // passing through (in a burst of moves its reports come after newer
     // frames were told), not a move of its own.
     bool isPassing(WindowID window, const Rect& read) const;
-    // What the server was last told of the window's frame (tests).
+    // What the server was last told of the window's frame, and what the
+    // window last reported (for tests).
     std::optional<Rect> told(WindowID window) const;
+    std::optional<Rect> reported(WindowID window) const;
 
 private:
     explicit FrameOwner(std::shared_ptr<FramePort> port) : port_(std::move(port)) {}

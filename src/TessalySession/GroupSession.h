@@ -323,6 +323,8 @@ public:
     // How the window manager holds a grouped window maximised, as last reported.
     MaximizedAxes reportedMaximized(WindowID windowID) const;
     const SnapBackBudget& snapBackBudget() const { return snapBackBudget_; }
+    // The owner of the frames told to the window manager; null without a frame port.
+    const FrameOwner* frameOwner() const { return frameOwner_.get(); }
     const std::set<Uuid>& pointerSettlePending() const { return pointerSettlePending_; }
     const DockBadgeMonitor& badgeMonitor() const { return *badgeMonitor_; }
     const HotkeyManager* hotkeys() const { return hotkeys_.get(); }

@@ -39,6 +39,7 @@ X11Backend::~X11Backend() {
         std::lock_guard lock(dispatchMutex_);
         handlers_.clear();
         reader = std::move(reader_);
+        postTo_.store(nullptr);
     }
     reader.reset();  // joins outside the lock: the thread may be waiting for it
 }
@@ -60,6 +61,7 @@ bool X11Backend::startReader() {
     reader_ = X11EventReader::start(display_, [this](const X11Event& event) { dispatch(event); }, markWindow_,
                                     &buttons_, x_.get());
     if (!reader_) return false;
+    postTo_.store(reader_.get());
     reporting_.store(true);
     // Events wait for dispatchMutex_, so none is missed in between.
     cache_.watching(reader_->clientsAtStart());
@@ -282,14 +284,19 @@ void X11Backend::setFrameSink(std::weak_ptr<FrameSink> sink) {
 }
 
 void X11Backend::post(std::function<void()> work) {
-    std::lock_guard lock(dispatchMutex_);
-    if (!startReader()) return;
-    reader_->post([this, alive = lifetime_.watch(), work = std::move(work)] {
+    auto task = [this, alive = lifetime_.watch(), work = std::move(work)] {
         if (alive.expired()) return;
-        std::lock_guard relock(dispatchMutex_);
+        std::lock_guard lock(dispatchMutex_);
         work();
         if (const auto frames = frames_.lock()) frames->batchEnded();
-    });
+    };
+    // Without waiting for the reader's dispatch: the main thread posts.
+    if (X11EventReader* reader = postTo_.load()) {
+        reader->post(std::move(task));
+        return;
+    }
+    std::lock_guard lock(dispatchMutex_);
+    if (startReader()) reader_->post(std::move(task));
 }
 
 void X11Backend::followMembers(const X11Event& event) {

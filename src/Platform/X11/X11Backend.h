@@ -153,6 +153,10 @@ private:
     std::map<std::uint64_t, X11EventReader::Handler> handlers_;
     std::uint64_t nextSubscription_ = 1;
     std::unique_ptr<X11EventReader> reader_;
+    // The running reader, for posting without the dispatch lock: set once
+    // it starts, cleared before it goes (no post comes then: posts come
+    // from holders of the backend).
+    std::atomic<X11EventReader*> postTo_{nullptr};
     std::weak_ptr<FrameSink> frames_;        // under dispatchMutex_
     std::shared_ptr<DispatchQueue> work_;    // under dispatchMutex_
     std::function<void()> connectionLost_;  // under dispatchMutex_

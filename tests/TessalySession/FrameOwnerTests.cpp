@@ -1,0 +1,145 @@
+// The frame owner on a port that records what goes out: a follow moves each
+// member once, and only where it was not told the frame already; the
+// session's write that a follow sent already, or that answers a read the
+// window has moved on from, does not go out; a window written to is not
+// followed until it reports the frame or a while has passed; a frame told
+// a moment ago is one the window passes through. Virtual clock.
+#include "TessalySession/FrameOwner.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Platform/Clock.h"
+
+namespace tessaly {
+namespace {
+
+class RecordingPort final : public FramePort {
+public:
+    explicit RecordingPort(VirtualClock& clock) : clock_(clock) {}
+
+    struct Sent {
+        WindowID window = 0;
+        Rect frame;
+        bool made = false;  // by the session's own write
+        friend bool operator==(const Sent&, const Sent&) = default;
+    };
+    std::vector<Sent> sent;
+    std::weak_ptr<Owner> owner;
+
+    void attach(std::weak_ptr<Owner> o) override { owner = std::move(o); }
+    void post(std::function<void()> command) override {
+        command();
+        owner.lock()->push();
+    }
+    double now() const override { return clock_.monotonic(); }
+    void sendFrame(WindowID window, ProcessID, const Rect& frame, const Made& made) override {
+        sent.push_back({window, frame, static_cast<bool>(made)});
+    }
+    void sendLater(WindowID window, Made made) override { sent.push_back({window, {}, static_cast<bool>(made)}); }
+
+    // The platform reads a new frame of `window`.
+    void read(WindowID window, const Rect& frame) {
+        FollowRequest r;
+        r.source = window;
+        r.frame = frame;
+        r.buttonUp = true;
+        const auto o = owner.lock();
+        o->frameRead(r);
+        o->push();
+    }
+
+private:
+    VirtualClock& clock_;
+};
+
+constexpr Rect home{100, 100, 700, 500};
+constexpr Rect moved{140, 120, 700, 500};
+constexpr Rect further{180, 150, 700, 500};
+
+class FrameOwnerScenario : public ::testing::Test {
+protected:
+    FrameOwnerScenario() {
+        FrameOwner::Group group;
+        group.active = 1;
+        group.state.frame = home;
+        group.movers = {{2, 20}, {3, 30}};
+        owner->setGroup(id, group);
+    }
+    std::vector<RecordingPort::Sent> take() { return std::exchange(port->sent, {}); }
+
+    VirtualClock clock;
+    std::shared_ptr<RecordingPort> port = std::make_shared<RecordingPort>(clock);
+    std::shared_ptr<FrameOwner> owner = FrameOwner::make(port);
+    const Uuid id = Uuid::random();
+};
+
+TEST_F(FrameOwnerScenario, EachFrameGoesOutOnceFromOnePlaceAndStaleOnesNot) {
+    using Sent = RecordingPort::Sent;
+    const auto made = [] {};
+
+    // The active member moves: both members follow, once.
+    port->read(1, moved);
+    EXPECT_EQ(take(), (std::vector<Sent>{{2, moved, false}, {3, moved, false}}));
+    EXPECT_TRUE(owner->wasFollowed(1, moved));
+    port->read(1, moved);
+    EXPECT_TRUE(take().empty()) << "told already";
+
+    // The session adopts that read: its writes went out with the follow.
+    owner->write(2, 20, moved, FrameOwner::Basis{1, moved}, made);
+    EXPECT_TRUE(take().empty());
+    // It adopts an older read after a newer one came: left out.
+    port->read(1, further);
+    take();
+    owner->write(3, 30, moved, FrameOwner::Basis{1, moved}, made);
+    EXPECT_TRUE(take().empty());
+    EXPECT_FALSE(owner->wasFollowed(1, moved)) << "not the latest read";
+    // Any other write goes out, also of a frame told already.
+    owner->write(3, 30, further, std::nullopt, made);
+    EXPECT_EQ(take(), (std::vector<Sent>{{3, further, true}}));
+
+    // A frame told a moment ago is one the window passes through.
+    EXPECT_TRUE(owner->isPassing(2, moved));
+    clock.advance(FrameOwner::lifetime + 0.1);
+    EXPECT_FALSE(owner->isPassing(2, moved));
+
+    // The session writes the active member: its reports on the way there
+    // move nobody; once it reports the frame, moves are followed again.
+    owner->write(1, 10, home, std::nullopt, made);
+    EXPECT_EQ(take(), (std::vector<Sent>{{1, home, true}}));
+    port->read(1, Rect(further.origin, Size{640, 480}));
+    port->read(1, further);
+    EXPECT_TRUE(take().empty()) << "on its way";
+    // Landed on the group's frame: only the member a follow moved away goes
+    // back; the other was last told by the session, which answers for it.
+    port->read(1, home);
+    EXPECT_EQ(take(), (std::vector<Sent>{{2, home, false}}));
+    port->read(1, moved);
+    EXPECT_EQ(take(), (std::vector<Sent>{{2, moved, false}, {3, moved, false}}));
+    // A write that never lands holds the follow back only a while.
+    owner->write(1, 10, home, std::nullopt, made);
+    take();
+    clock.advance(FrameOwner::lifetime + 0.1);
+    port->read(1, further);
+    EXPECT_EQ(take(), (std::vector<Sent>{{2, further, false}, {3, further, false}}));
+
+    // Dragged with the button held, the members are kept behind it.
+    FrameOwner::Group group;
+    group.active = 1;
+    group.state.frame = further;
+    group.state.dragged = true;
+    group.movers = {{2, 20}, {3, 30}};
+    owner->setGroup(id, group);
+    port->read(1, home);
+    EXPECT_EQ(take(), (std::vector<Sent>{{2, home, false}, {3, home, false}}));
+
+    // Gone: nothing of the group follows, and what waited for it is dropped.
+    owner->dropGroup(id);
+    port->read(1, moved);
+    EXPECT_TRUE(take().empty());
+    EXPECT_EQ(owner->told(2), home);
+}
+
+}  // namespace
+}  // namespace tessaly
