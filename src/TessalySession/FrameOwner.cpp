@@ -168,8 +168,12 @@ bool FrameOwner::isLanding(Window& window, const Rect& read, double at) {
 }
 
 bool FrameOwner::isStale(const Basis& basis) const {
+    // Only a newer read followed here has moved the members on: any other
+    // leaves them to the session, which may find the group where it is
+    // when it comes to that read, and send nothing then.
     const Window* source = find(basis.source);
     if (!source || source->reads.empty() || source->reads.back() == basis.read) return false;
+    if (!source->followed || !(*source->followed == source->reads.back())) return false;
     return std::find(source->reads.begin(), source->reads.end(), basis.read) != source->reads.end();
 }
 

@@ -19,9 +19,10 @@
 // never decide one read apart.
 //
 // The session's own writes carry the read they answer (an adoption of the
-// active member's frame): one whose window has reported a newer frame since
-// is left out (the newer read decides), and one of a frame a follow here
-// sent already for that read is not sent twice. Any other write goes out.
+// active member's frame): one whose window has reported a newer frame since,
+// which was followed here, is left out (the members went on with it), and
+// one of a frame a follow here sent already for that read is not sent
+// twice. Any other write goes out.
 //
 // Commands: any thread (they are posted). Questions: any thread, under the
 // owner's lock. Everything else: the port's thread.
