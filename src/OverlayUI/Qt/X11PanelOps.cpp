@@ -2,22 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <memory>
 
 #include <xcb/shape.h>
 
 #include <QGuiApplication>
 
 #include "Platform/Qt/QtX11Connection.h"
+#include "Platform/X11/X11Connection.h"
 
 namespace tessaly::X11PanelOps {
 
 namespace {
-
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
 
 std::uint32_t pixel(double value) { return static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(value))); }
 
@@ -81,8 +76,7 @@ XWindow rootChildOf(XWindow window) {
     // only guards against a tree that changes under the walk.
     for (int depth = 0; depth < 16; ++depth) {
         // An error (the window is gone) comes back as no reply.
-        std::unique_ptr<xcb_query_tree_reply_t, FreeDeleter> reply(
-            xcb_query_tree_reply(c, xcb_query_tree(c, current), nullptr));
+        const auto reply = xcbReply(c, xcb_query_tree_reply, xcb_query_tree(c, current));
         if (!reply) return 0;
         if (reply->parent == reply->root || reply->parent == XCB_WINDOW_NONE) return current;
         current = reply->parent;
@@ -94,8 +88,7 @@ bool isShaped(XWindow window) {
     xcb_connection_t* c = qtConnection();
     if (!c || window == 0) return false;
     // Without the extension the request fails: no window is shaped then.
-    std::unique_ptr<xcb_shape_query_extents_reply_t, FreeDeleter> reply(
-        xcb_shape_query_extents_reply(c, xcb_shape_query_extents(c, window), nullptr));
+    const auto reply = xcbReply(c, xcb_shape_query_extents_reply, xcb_shape_query_extents(c, window));
     return reply && reply->bounding_shaped;
 }
 

@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -45,7 +44,7 @@ void QtX11Connection::flush() {
 void QtX11Connection::sync() {
     xcb_connection_t* c = get();
     if (!c) return;
-    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    xcbReply(c, xcb_get_input_focus_reply, xcb_get_input_focus(c));
 }
 
 bool QtX11Connection::configure(WId window, const Rect& xPixels, std::optional<xcb_window_t> aboveSibling) {

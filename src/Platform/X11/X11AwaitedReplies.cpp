@@ -100,8 +100,14 @@ void X11AwaitedReplies::complete(std::deque<Awaited>::iterator at) {
             replies.push_back(std::move(done.last));
             break;
         }
+        // Come already, with the last one after it: taken without a wait.
+        void* reply = nullptr;
         xcb_generic_error_t* error = nullptr;
-        replies.emplace_back(xcb_wait_for_reply(c_, done.sequences[i], &error));
+        if (!xcb_poll_for_reply(c_, done.sequences[i], &reply, &error)) {
+            X11RoundTrips::waiting();
+            reply = xcb_wait_for_reply(c_, done.sequences[i], &error);
+        }
+        replies.emplace_back(reply);
         std::free(error);
     }
     done.use(replies);

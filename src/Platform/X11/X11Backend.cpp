@@ -68,6 +68,11 @@ bool X11Backend::startReader() {
     return true;
 }
 
+std::uint64_t X11Backend::readerWaits() {
+    std::lock_guard lock(dispatchMutex_);
+    return reader_ ? reader_->serverWaits() : 0;
+}
+
 bool X11Backend::startWatching() {
     {
         std::lock_guard lock(dispatchMutex_);

@@ -45,6 +45,12 @@ public:
     const X11Windows& windows() const { return windows_; }
     // The left button as the event reader last saw it (no round trip).
     const X11ButtonState& buttons() const { return buttons_; }
+    // How often the event reader's thread waited for the server, handling
+    // an event, following members or running a subscriber's handler (see
+    // X11EventReader::serverWaits); 0 before it runs. With a work queue
+    // (setWorkQueue) it never should; without one, what waits for the
+    // server runs on that thread.
+    std::uint64_t readerWaits();
 
     // Runs `handler` on the event reader's thread for every event from now
     // on, while the handle lives; the reader starts with the first

@@ -172,6 +172,7 @@ XReply<xcb_get_property_reply_t> X11Connection::readProperty(xcb_window_t window
 }
 
 bool X11Connection::check(xcb_void_cookie_t cookie) const {
+    X11RoundTrips::waiting();
     XError error(xcb_request_check(c_, cookie));
     return !error && isAlive();
 }

@@ -120,10 +120,21 @@ public:
         ++threadCount_;
     }
 
+    // A thread that must never wait for the server (the event reader's)
+    // names where its waits are counted: from then on every reply it waits
+    // for counts there, counting on or off, and whether the reply had come
+    // by chance or not.
+    static void countWaitsOfThisThreadIn(std::atomic<std::uint64_t>* waits) { waits_ = waits; }
+    // Before a synchronous wait for a reply (or for a checked request).
+    static void waiting() {
+        if (waits_) waits_->fetch_add(1, std::memory_order_relaxed);
+    }
+
 private:
     static inline std::atomic<bool> counting_{false};
     static inline std::atomic<std::uint64_t> count_{0};
     static inline thread_local std::uint64_t threadCount_ = 0;
+    static inline thread_local std::atomic<std::uint64_t>* waits_ = nullptr;
 };
 
 // Takes the reply of a cookie, owning it; an error is returned through
@@ -134,6 +145,7 @@ auto xcbReply(xcb_connection_t* c, ReplyFn fn, Cookie cookie, XError* error = nu
     xcb_generic_error_t* e = nullptr;
     R* r = nullptr;
     bool arrived = false;
+    X11RoundTrips::waiting();
     if (X11RoundTrips::isCounting()) {
         void* polled = nullptr;
         arrived = xcb_poll_for_reply(c, cookie.sequence, &polled, &e) != 0;

@@ -75,7 +75,10 @@ std::unique_ptr<X11EventReader> X11EventReader::start(const std::string& display
     reader->x_->sync();
     X11EventReader* r = reader.get();
     if (!reader->thread_.start(
-            *reader->x_,
+            [r]() -> const X11Connection* {
+                X11RoundTrips::countWaitsOfThisThreadIn(&r->serverWaits_);
+                return r->x_.get();
+            },
             [r](const xcb_generic_event_t& event) { r->take(event); },
             [r] {
                 if (r->buttons_) r->buttons_->lost();

@@ -110,6 +110,10 @@ public:
     void post(std::function<void()> work) { thread_.post(std::move(work)); }
     // The clients watched from the start (before any clientListChanged).
     const std::vector<xcb_window_t>& clientsAtStart() const { return clientsAtStart_; }
+    // How often the reader's thread has waited for a reply of the server
+    // (see X11RoundTrips::countWaitsOfThisThreadIn), whatever it was
+    // handling and whoever asked: it never should.
+    std::uint64_t serverWaits() const { return serverWaits_.load(); }
 
 private:
     X11EventReader(std::unique_ptr<X11Connection> connection, Handler handler);
@@ -213,6 +217,7 @@ private:
     bool hasScreenSaver_ = false;
     std::uint8_t xfixesFirstEvent_ = 0;
     bool hasXFixes_ = false;
+    std::atomic<std::uint64_t> serverWaits_{0};
     X11EventThread thread_;
     std::vector<xcb_window_t> clientsAtStart_;
     std::optional<X11ButtonTracker> buttons_;  // with XI 2.2; reader thread only once started

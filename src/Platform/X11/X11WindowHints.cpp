@@ -22,14 +22,15 @@ bool X11WindowHints::refusesFocus(WindowID window) const {
     xcb_connection_t* c = x.get();
     const auto hintsCookie = xcb_icccm_get_wm_hints(c, window);
     const auto protocolsCookie = xcb_icccm_get_wm_protocols(c, window, x.atoms().WM_PROTOCOLS);
+    const auto hintsReply = xcbReply(c, xcb_get_property_reply, hintsCookie);
+    const auto protocolsReply = xcbReply(c, xcb_get_property_reply, protocolsCookie);
     xcb_icccm_wm_hints_t hints{};
-    const bool noInput = xcb_icccm_get_wm_hints_reply(c, hintsCookie, &hints, nullptr) &&
+    const bool noInput = hintsReply && xcb_icccm_get_wm_hints_from_reply(&hints, hintsReply.get()) &&
                          (hints.flags & XCB_ICCCM_WM_HINT_INPUT) && !hints.input;
-    xcb_icccm_get_wm_protocols_reply_t protocols{};
-    if (!xcb_icccm_get_wm_protocols_reply(c, protocolsCookie, &protocols, nullptr)) return noInput;
-    bool takesFocus = false;
-    for (std::uint32_t i = 0; i < protocols.atoms_len; ++i) takesFocus |= protocols.atoms[i] == x.atoms().WM_TAKE_FOCUS;
-    xcb_icccm_get_wm_protocols_reply_wipe(&protocols);
+    const bool listed = protocolsReply && protocolsReply->type == XCB_ATOM_ATOM;
+    const auto protocols = listed ? propertyCardinals(protocolsReply.get()) : std::vector<std::uint32_t>{};
+    const bool takesFocus =
+        std::find(protocols.begin(), protocols.end(), x.atoms().WM_TAKE_FOCUS) != protocols.end();
     return noInput && !takesFocus;
 }
 
@@ -42,8 +43,9 @@ std::optional<Rect> X11WindowHints::titleBar(WindowID window) const {
 
 std::optional<SizeHints> X11WindowHints::read(WindowID window) const {
     const auto& x = backend_->connection();
+    const auto reply = xcbReply(x.get(), xcb_get_property_reply, xcb_icccm_get_wm_normal_hints(x.get(), window));
     xcb_size_hints_t hints{};
-    if (!xcb_icccm_get_wm_normal_hints_reply(x.get(), xcb_icccm_get_wm_normal_hints(x.get(), window), &hints, nullptr)) {
+    if (!reply || !xcb_icccm_get_wm_size_hints_from_reply(&hints, reply.get())) {
         return std::nullopt;  // gone, or no hints
     }
     if (!(hints.flags & XCB_ICCCM_SIZE_HINT_P_RESIZE_INC)) return std::nullopt;

@@ -116,8 +116,10 @@ std::optional<AppIcon> X11WindowIcons::processHintsIcon(ProcessID pid) const {
 
 std::optional<AppIcon> X11WindowIcons::hintsIcon(xcb_window_t window) const {
     xcb_connection_t* c = x_.get();
+    if (window == kNoWindow) return std::nullopt;
+    const auto reply = xcbReply(c, xcb_get_property_reply, xcb_icccm_get_wm_hints(c, window));
     xcb_icccm_wm_hints_t hints{};
-    if (window == kNoWindow || !xcb_icccm_get_wm_hints_reply(c, xcb_icccm_get_wm_hints(c, window), &hints, nullptr) ||
+    if (!reply || !xcb_icccm_get_wm_hints_from_reply(&hints, reply.get()) ||
         !(hints.flags & XCB_ICCCM_WM_HINT_ICON_PIXMAP) || hints.icon_pixmap == XCB_NONE) {
         return std::nullopt;
     }

@@ -1,6 +1,7 @@
 #include "Platform/X11/X11Desktop.h"
 
 #include "Platform/X11/OpenFaults.h"
+#include "Platform/X11/X11RawInput.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb_keysyms.h>
+#include <xcb/xinput.h>
 #include <xcb/xtest.h>
 
 #include <algorithm>
@@ -284,6 +286,55 @@ xcb_window_t X11Desktop::showDock(std::uint32_t height) {
         return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
     });
     return shown ? dock : kNoWindow;
+}
+
+xcb_window_t X11Desktop::showPopup(const Rect& frame) {
+    xcb_connection_t* c = x_->get();
+    const xcb_window_t w = xcb_generate_id(c);
+    const std::uint32_t values[] = {x_->screen().white_pixel, 1};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, x_->root(), static_cast<std::int16_t>(frame.minX()),
+                      static_cast<std::int16_t>(frame.minY()), static_cast<std::uint16_t>(frame.width()),
+                      static_cast<std::uint16_t>(frame.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(c, w);
+    return w;
+}
+
+std::uint16_t X11Desktop::addMaster(const std::string& name) {
+    xcb_connection_t* c = x_->get();
+    struct {
+        xcb_input_add_master_t head;
+        char name[32];
+    } add{};
+    if (name.size() >= sizeof add.name || !X11RawInput::announce(*x_, true)) return 0;
+    add.head.type = XCB_INPUT_HIERARCHY_CHANGE_TYPE_ADD_MASTER;
+    add.head.name_len = static_cast<std::uint16_t>(name.size());
+    add.head.len = static_cast<std::uint16_t>((sizeof add.head + (name.size() + 3) / 4 * 4) / 4);
+    add.head.send_core = 1;
+    add.head.enable = 1;
+    std::memcpy(add.name, name.data(), name.size());
+    if (!x_->check(xcb_input_xi_change_hierarchy_checked(
+            c, 1, reinterpret_cast<const xcb_input_hierarchy_change_t*>(&add)))) {
+        return 0;
+    }
+    const auto devices =
+        xcbReply(c, xcb_input_xi_query_device_reply, xcb_input_xi_query_device(c, XCB_INPUT_DEVICE_ALL_MASTER));
+    if (!devices) return 0;
+    const std::string pointer = name + " pointer";
+    for (auto it = xcb_input_xi_query_device_infos_iterator(devices.get()); it.rem; xcb_input_xi_device_info_next(&it)) {
+        if (std::string(xcb_input_xi_device_info_name(it.data), it.data->name_len) == pointer) return it.data->deviceid;
+    }
+    return 0;
+}
+
+void X11Desktop::removeMaster(std::uint16_t pointer) {
+    xcb_input_remove_master_t remove{};
+    remove.type = XCB_INPUT_HIERARCHY_CHANGE_TYPE_REMOVE_MASTER;
+    remove.len = sizeof remove / 4;
+    remove.deviceid = pointer;
+    remove.return_mode = XCB_INPUT_CHANGE_MODE_FLOAT;
+    xcb_input_xi_change_hierarchy(x_->get(), 1, reinterpret_cast<const xcb_input_hierarchy_change_t*>(&remove));
+    x_->flush();
 }
 
 std::string X11Desktop::missingPrograms(X11WindowManager manager) {

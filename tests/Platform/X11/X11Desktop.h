@@ -162,6 +162,15 @@ public:
     // area and does not list it among its clients); waits until it is
     // viewable. kNoWindow when it does not show.
     xcb_window_t showDock(std::uint32_t height);
+    // Shows an override-redirect window of this process (no window manager
+    // frames or lists it), on top of its siblings; not flushed, so that a
+    // burst of requests goes out together.
+    xcb_window_t showPopup(const Rect& frame);
+    // Adds a master pointer and keyboard named `name` through XInput 2, as
+    // `xinput create-master` does: answers the pointer's device id, 0 when
+    // the server refused. removeMaster takes both away again.
+    std::uint16_t addMaster(const std::string& name);
+    void removeMaster(std::uint16_t pointer);
     // Starts a helper process that reports readiness by writing a line to
     // its file descriptor 3 (as "--print-address=3" does); answers that line.
     // The process is stopped with the desktop's clients.

@@ -6,13 +6,10 @@
 // keeps stays what the server has.
 #include "Platform/X11/X11Desktop.h"
 #include "Platform/X11/X11EventLog.h"
-#include "Platform/X11/X11RawInput.h"
 
-#include <xcb/xinput.h>
 #include <xcb/xtest.h>
 
 #include <atomic>
-#include <cstring>
 
 namespace tessaly::test {
 namespace {
@@ -29,12 +26,10 @@ protected:
         xcb_create_window(x.get(), 0, mark, x.root(), -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                           XCB_COPY_FROM_PARENT, 0, nullptr);
         x.sync();
-        X11RoundTrips::setCounting(true);
         const auto handler = log.handler();
         reader = X11EventReader::start(
             desktop->display(),
             [this, handler](const X11Event& event) {
-                trips = X11RoundTrips::countOnThisThread();
                 marks += event.kind == Kind::marked;
                 handler(event);
             },
@@ -48,20 +43,19 @@ protected:
             if (!original.empty()) desktop->setPointerMapping(original);
         }
         reader.reset();
-        X11RoundTrips::setCounting(false);
         X11DesktopTest::TearDown();
     }
 
     // Waits until the reader has handled every event the server sent
-    // before this; answers the round trips its thread has made so far.
-    std::uint64_t markedTrips() {
+    // before this; answers how often its thread has waited for the server.
+    std::uint64_t markedWaits() {
         X11Connection& x = desktop->connection();
         const int before = marks;
         xcb_change_property(x.get(), XCB_PROP_MODE_APPEND, mark, x.atoms().TESSALY_MARK, XCB_ATOM_CARDINAL, 32, 0,
                             nullptr);
         x.flush();
         EXPECT_TRUE(log.waitFor([&](const X11Event&) { return marks > before; }));
-        return trips.load();
+        return reader->serverWaits();
     }
 
     void fake(std::uint8_t type, std::uint8_t button) {
@@ -78,57 +72,6 @@ protected:
         return pointer && (pointer->mask & XCB_BUTTON_MASK_1);
     }
 
-    // Adds a master pointer and keyboard (answers the pointer's id, 0 when
-    // the server refused), or removes them again.
-    xcb_input_device_id_t addMaster(const char* name) {
-        X11Connection& x = desktop->connection();
-        struct {
-            xcb_input_add_master_t head;
-            char name[16];
-        } add{};
-        add.head.type = XCB_INPUT_HIERARCHY_CHANGE_TYPE_ADD_MASTER;
-        add.head.name_len = static_cast<std::uint16_t>(std::strlen(name));
-        add.head.len = static_cast<std::uint16_t>((sizeof add.head + (add.head.name_len + 3) / 4 * 4) / 4);
-        add.head.send_core = 1;
-        add.head.enable = 1;
-        std::strncpy(add.name, name, sizeof add.name - 1);
-        if (!X11RawInput::announce(x, true)) return 0;
-        if (!x.check(xcb_input_xi_change_hierarchy_checked(
-                x.get(), 1, reinterpret_cast<const xcb_input_hierarchy_change_t*>(&add)))) {
-            return 0;
-        }
-        const auto devices = xcbReply(x.get(), xcb_input_xi_query_device_reply,
-                                      xcb_input_xi_query_device(x.get(), XCB_INPUT_DEVICE_ALL_MASTER));
-        if (!devices) return 0;
-        const std::string pointer = std::string(name) + " pointer";
-        for (auto it = xcb_input_xi_query_device_infos_iterator(devices.get()); it.rem; xcb_input_xi_device_info_next(&it)) {
-            const std::string found(xcb_input_xi_device_info_name(it.data), it.data->name_len);
-            if (found == pointer) return it.data->deviceid;
-        }
-        return 0;
-    }
-    void removeMaster(xcb_input_device_id_t pointer) {
-        X11Connection& x = desktop->connection();
-        xcb_input_remove_master_t remove{};
-        remove.type = XCB_INPUT_HIERARCHY_CHANGE_TYPE_REMOVE_MASTER;
-        remove.len = sizeof remove / 4;
-        remove.deviceid = pointer;
-        remove.return_mode = XCB_INPUT_CHANGE_MODE_FLOAT;
-        xcb_input_xi_change_hierarchy(x.get(), 1, reinterpret_cast<const xcb_input_hierarchy_change_t*>(&remove));
-        x.flush();
-    }
-
-    // An override-redirect window of the test's own, shown at once.
-    xcb_window_t showPopup(std::int16_t x0) {
-        X11Connection& x = desktop->connection();
-        const xcb_window_t w = xcb_generate_id(x.get());
-        const std::uint32_t values[] = {x.screen().white_pixel, 1};
-        xcb_create_window(x.get(), XCB_COPY_FROM_PARENT, w, x.root(), x0, 40, 60, 40, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
-                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
-        xcb_map_window(x.get(), w);
-        return w;
-    }
     void stackAbove(xcb_window_t w, xcb_window_t sibling) {
         const std::uint32_t values[] = {sibling, XCB_STACK_MODE_ABOVE};
         xcb_configure_window(desktop->connection().get(), w, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE,
@@ -144,7 +87,6 @@ protected:
 
     X11EventLog log;
     X11ButtonState buttons;
-    std::atomic<std::uint64_t> trips{0};  // made by the reader's thread, as of its last event
     std::atomic<int> marks{0};
     xcb_window_t mark = kNoWindow;
     std::unique_ptr<X11EventReader> reader;
@@ -154,7 +96,7 @@ protected:
 TEST_F(X11ReaderInPlaceTest, WhatTheReaderReadsAgainKeepsItsPlaceAmongTheEventsWithoutARoundTrip) {
     ASSERT_GE(original.size(), 3u);
     ASSERT_TRUE(leftBecomes(ButtonState::up)) << "no XInput 2.2 raw events";
-    const auto tripsAtStart = markedTrips();
+    ASSERT_EQ(markedWaits(), 0u);
 
     // The mapping changes while the left button is held (buttons 2 and 3
     // swap; the server refuses changes of held ones): the state is read
@@ -164,7 +106,7 @@ TEST_F(X11ReaderInPlaceTest, WhatTheReaderReadsAgainKeepsItsPlaceAmongTheEventsW
     auto swapped = original;
     std::swap(swapped[1], swapped[2]);
     ASSERT_TRUE(desktop->setPointerMapping(swapped));
-    markedTrips();
+    markedWaits();
     ASSERT_TRUE(leftBecomes(ButtonState::down));
     // Its release ends a hold only the seed knew of: read again, up.
     fake(XCB_BUTTON_RELEASE, 1);
@@ -182,7 +124,7 @@ TEST_F(X11ReaderInPlaceTest, WhatTheReaderReadsAgainKeepsItsPlaceAmongTheEventsW
         fake(XCB_BUTTON_PRESS, 1);
         if (!endHeld) fake(XCB_BUTTON_RELEASE, 1);
         ASSERT_EQ(serverSaysLeftDown(), endHeld);
-        markedTrips();
+        markedWaits();
         ASSERT_TRUE(leftBecomes(endHeld ? ButtonState::down : ButtonState::up)) << "round " << round;
         if (endHeld) fake(XCB_BUTTON_RELEASE, 1);
         ASSERT_TRUE(leftBecomes(ButtonState::up)) << "round " << round;
@@ -192,13 +134,13 @@ TEST_F(X11ReaderInPlaceTest, WhatTheReaderReadsAgainKeepsItsPlaceAmongTheEventsW
     // may never come, so the reader reads the state again.
     fake(XCB_BUTTON_PRESS, 1);
     ASSERT_TRUE(leftBecomes(ButtonState::down));
-    const auto added = addMaster("tessaly-test");
+    const auto added = desktop->addMaster("tessaly-test");
     ASSERT_NE(added, 0) << "the server added no master device";
     fake(XCB_BUTTON_RELEASE, 1);
     fake(XCB_BUTTON_PRESS, 1);
-    markedTrips();
+    markedWaits();
     ASSERT_TRUE(leftBecomes(ButtonState::down));
-    removeMaster(added);
+    desktop->removeMaster(added);
     fake(XCB_BUTTON_RELEASE, 1);
     ASSERT_TRUE(leftBecomes(ButtonState::up));
     EXPECT_FALSE(serverSaysLeftDown());
@@ -208,8 +150,8 @@ TEST_F(X11ReaderInPlaceTest, WhatTheReaderReadsAgainKeepsItsPlaceAmongTheEventsW
     // reader names the window now below it as the server has it.
     std::vector<xcb_window_t> popups;
     for (int round = 0; round < 10; ++round) {
-        const xcb_window_t a = showPopup(static_cast<std::int16_t>(20 * round));
-        const xcb_window_t b = showPopup(static_cast<std::int16_t>(20 * round + 10));
+        const xcb_window_t a = desktop->showPopup(Rect(20 * round, 40, 60, 40));
+        const xcb_window_t b = desktop->showPopup(Rect(20 * round + 10, 40, 60, 40));
         stackAbove(a, b);
         if (!popups.empty()) stackAbove(popups.front(), a);
         if (round % 3 == 2) {
@@ -222,7 +164,7 @@ TEST_F(X11ReaderInPlaceTest, WhatTheReaderReadsAgainKeepsItsPlaceAmongTheEventsW
     xcb_circulate_window(desktop->connection().get(), XCB_CIRCULATE_RAISE_LOWEST, desktop->connection().root());
     const auto stack = serverStack();
     ASSERT_GE(stack.size(), 2u);
-    markedTrips();
+    markedWaits();
     const auto events = log.events();
     const auto lifted = std::find_if(events.rbegin(), events.rend(), [&](const X11Event& e) {
         return e.rootChild && e.frameWindow == stack.back() && e.restacked;
@@ -236,7 +178,7 @@ TEST_F(X11ReaderInPlaceTest, WhatTheReaderReadsAgainKeepsItsPlaceAmongTheEventsW
     ASSERT_TRUE(desktop->restartWindowManager(why)) << why;
     const xcb_window_t check = desktop->connection().windowManagerCheckWindow();
     ASSERT_NE(check, kNoWindow);
-    EXPECT_EQ(markedTrips(), tripsAtStart) << "the reader's thread waited for the server";
+    EXPECT_EQ(markedWaits(), 0u) << "the reader's thread waited for the server";
     X11Connection& x = desktop->connection();
     ASSERT_TRUE(desktop->waitUntil([&] {
         const auto attributes =
@@ -245,7 +187,7 @@ TEST_F(X11ReaderInPlaceTest, WhatTheReaderReadsAgainKeepsItsPlaceAmongTheEventsW
     })) << "the new check window is not watched";
     log.clear();
     xcb_destroy_window(x.get(), check);
-    EXPECT_EQ(markedTrips(), tripsAtStart) << "the reader's thread waited for the server";
+    EXPECT_EQ(markedWaits(), 0u) << "the reader's thread waited for the server";
     EXPECT_TRUE(log.waitFor(Kind::windowManagerChanged, kNoWindow, std::chrono::milliseconds(0)));
 }
 

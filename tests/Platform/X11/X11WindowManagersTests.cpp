@@ -5,13 +5,18 @@
 // tiling window manager does not minimise), the test says so and skips.
 #include "Platform/Log.h"
 #include "Platform/ManualMainExecutor.h"
+#include "Platform/ThreadQueueFactory.h"
 #include "Platform/X11/X11Accessibility.h"
+#include "Platform/X11/X11Compositing.h"
 #include "Platform/X11/X11Desktop.h"
 #include "Platform/X11/X11Displays.h"
 #include "Platform/X11/X11EventLog.h"
 #include "Platform/X11/X11MoveAssist.h"
+#include "Platform/X11/X11TestQueues.h"
+#include "Platform/X11/X11WindowList.h"
 #include "Platform/X11/X11WindowNotifications.h"
 #include "Platform/X11/X11WindowServer.h"
+#include "Platform/X11/X11Workspace.h"
 
 #include <gmock/gmock.h>
 #include <xcb/xcb_icccm.h>
@@ -726,6 +731,165 @@ TEST_P(X11OnWindowManager, AWindowManagerRestartKeepsTheBackendWorking) {
     ASSERT_TRUE(windows().setPosition(first->window, Point{120, 90}));
     EXPECT_TRUE(desktop->waitUntil([&] { return info(first->window)->frame.origin == Point(120, 90); }))
         << describe(info(first->window)->frame);
+}
+
+// The event reader's thread never waits for the server, with the program's
+// services listening as the program has them (their reads on a work
+// queue): not while what it keeps must be read anew (the left button after
+// a change of the pointer mapping under a held button, a release it did
+// not see pressed and a master device added, the check window and every
+// frame after a restart of the window manager), nor for a window of
+// nobody's put directly above and below a client's frame. What the backend
+// tells afterwards is what the server has.
+TEST_P(X11OnWindowManager, TheReaderNeverWaitsForTheServer) {
+    ThreadQueueFactory queues;
+    backend->setWorkQueue(queues.makeSerialQueue("test.x11.work"));
+    auto client = launchWatched({"xterm", "-T", "client", "-geometry", "80x24+200+150", "-e", "cat"});
+    ASSERT_TRUE(client);
+    const xcb_window_t own = createManaged();
+    ASSERT_NE(own, kNoWindow);
+    X11TestWorkQueue work;  // never run: what the services tell goes nowhere
+    const auto main = std::make_shared<X11TestExecutor>(work);
+    auto ax = std::make_shared<X11Accessibility>(backend, main);
+    const auto observer = ax->createObserver(getpid());
+    ASSERT_TRUE(observer);
+    observer->start(std::make_shared<X11TestQueue>(work), [](const AXElement&, const std::string&) {});
+    ASSERT_EQ(observer->addNotification(AXElement::application(getpid()), "AXWindowCreated"), AXError::success);
+    ASSERT_EQ(observer->addNotification(X11Accessibility::windowElement(getpid(), own), "AXWindowMoved"),
+              AXError::success);
+    X11WindowList list(backend, main);
+    X11Workspace workspace(backend, main);
+    const auto activations = workspace.addObserver(WorkspaceNotification::didActivateApplication, [](const auto&) {});
+    X11Compositing compositing(backend, main);
+    WindowNotifications reorders;
+    const auto server = watchReorders(client->window, reorders);
+    ASSERT_TRUE(server);
+
+    // Every event the server sent before a new title of our window has been
+    // handled once the reader tells of that title.
+    int marks = 0;
+    const auto handled = [&] {
+        log.clear();
+        desktop->setTitle(own, "mark " + std::to_string(++marks));
+        return log.waitFor(Kind::titleChanged, own);
+    };
+    // The count sees a handler that asks the server on the reader's thread.
+    {
+        Subscription asking = backend->subscribe([&](const X11Event& e) {
+            if (e.kind == Kind::titleChanged && e.window == own) backend->connection().sync();
+        });
+        ASSERT_TRUE(handled());
+    }
+    ASSERT_EQ(backend->readerWaits(), 1u) << "a wait on the reader's thread went uncounted";
+    constexpr std::uint64_t probe = 1;
+
+    // Buttons pressed on a window of nobody's, which hands them to no one.
+    X11Connection& x = desktop->connection();
+    const xcb_window_t pad = desktop->showPopup(Rect(900, 700, 80, 60));
+    const std::uint32_t keep = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE;
+    xcb_change_window_attributes(x.get(), pad, XCB_CW_DONT_PROPAGATE, &keep);
+    fake(XCB_MOTION_NOTIFY, 0, 940, 730);
+    const auto serverSaysLeftDown = [&] {
+        const auto pointer = xcbReply(x.get(), xcb_query_pointer_reply, xcb_query_pointer(x.get(), x.root()));
+        return pointer && (pointer->mask & XCB_BUTTON_MASK_1);
+    };
+    const auto leftBecomes = [&](ButtonState state) {
+        return desktop->waitUntil([&] { return backend->buttons().left() == state; });
+    };
+    // The reads the reader asked for while it handled the events before the
+    // mark may still be on their way: the state settles once they are in.
+    const auto settlesAt = [&](ButtonState state) { return handled() && leftBecomes(state); };
+    ASSERT_TRUE(leftBecomes(ButtonState::up)) << "no XInput 2.2 raw events";
+    const auto original = desktop->pointerMapping();
+    ASSERT_GE(original.size(), 3u);
+    auto swapped = original;
+    std::swap(swapped[1], swapped[2]);
+    // The mapping changes under the held left button: the state is read
+    // again (down); the release ends a hold only that read knew of: read
+    // again (up). The mapping changes back with nothing held.
+    fake(XCB_BUTTON_PRESS, 1);
+    ASSERT_TRUE(leftBecomes(ButtonState::down));
+    ASSERT_TRUE(desktop->setPointerMapping(swapped));
+    EXPECT_TRUE(settlesAt(ButtonState::down));
+    fake(XCB_BUTTON_RELEASE, 1);
+    ASSERT_TRUE(desktop->setPointerMapping(original));
+    EXPECT_TRUE(settlesAt(ButtonState::up));
+    EXPECT_EQ(backend->readerWaits(), probe) << "on a change of the pointer mapping";
+    // A master device comes while the left button is held (its release may
+    // never come): read again, down; released, up; the device goes.
+    fake(XCB_BUTTON_PRESS, 1);
+    ASSERT_TRUE(leftBecomes(ButtonState::down));
+    const auto added = desktop->addMaster("tessaly-row");
+    ASSERT_NE(added, 0) << "the server added no master device";
+    EXPECT_TRUE(settlesAt(ButtonState::down));
+    fake(XCB_BUTTON_RELEASE, 1);
+    desktop->removeMaster(added);
+    EXPECT_TRUE(settlesAt(ButtonState::up));
+    EXPECT_FALSE(serverSaysLeftDown());
+    EXPECT_EQ(backend->readerWaits(), probe) << "on a change of the input devices";
+
+    // A window of nobody's shown and put directly above the client's frame,
+    // then directly below it: each time the reader names the window below
+    // it as the server stacks them.
+    const xcb_window_t frame = desktop->windows().frameWindows({client->window}).front();
+    ASSERT_NE(frame, kNoWindow);
+    const xcb_window_t over = desktop->showPopup(Rect(300, 120, 120, 30));
+    const auto restackedTo = [&](std::uint32_t mode) -> std::optional<X11Event> {
+        log.clear();
+        const std::uint32_t values[] = {frame, mode};
+        xcb_configure_window(x.get(), over, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+        x.flush();
+        std::optional<X11Event> seen;
+        log.waitFor([&](const X11Event& e) {
+            if (!e.rootChild || e.frameWindow != over || !e.restacked) return false;
+            seen = e;
+            return true;
+        });
+        return seen;
+    };
+    const auto directlyBelow = [&](xcb_window_t w) {
+        const auto tree = xcbReply(x.get(), xcb_query_tree_reply, xcb_query_tree(x.get(), x.root()));
+        if (!tree) return kNoWindow;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        const auto end = children + xcb_query_tree_children_length(tree.get());
+        const auto at = std::find(children, end, w);
+        return at == end || at == children ? kNoWindow : *(at - 1);
+    };
+    const auto above = restackedTo(XCB_STACK_MODE_ABOVE);
+    ASSERT_TRUE(above) << "the restack above the frame was not told";
+    EXPECT_EQ(above->kind, Kind::rootChildConfigured);
+    EXPECT_EQ(above->aboveSibling, frame);
+    EXPECT_EQ(above->below, client->window);
+    EXPECT_TRUE(above->belowIsClient);
+    const auto below = restackedTo(XCB_STACK_MODE_BELOW);
+    ASSERT_TRUE(below) << "the restack below the frame was not told";
+    EXPECT_EQ(below->aboveSibling, directlyBelow(over));
+    EXPECT_EQ(below->uncovered, client->window);
+    ASSERT_TRUE(handled());
+    EXPECT_EQ(backend->readerWaits(), probe) << "on a restack of a window of nobody's";
+
+    // The window manager quits and starts anew: the client is read in its
+    // new frame and told reordered, both windows stay listed, and the
+    // buttons are still known.
+    const auto reordersBefore = reorders.count(X11WindowNotifier::windowReordered, client->window);
+    std::string why;
+    ASSERT_TRUE(desktop->restartWindowManager(why)) << why;
+    // (A new frame may take the number of the old one.)
+    const auto framed = [&] {
+        const auto i = info(client->window);
+        const auto clients = windows().clientList();
+        const auto listed = [&](xcb_window_t w) { return std::find(clients.begin(), clients.end(), w) != clients.end(); };
+        return i && i->viewable && i->frameWindow != client->window &&
+               i->frameWindow == desktop->windows().frameWindows({client->window}).front() && listed(client->window) &&
+               listed(own);
+    };
+    ASSERT_TRUE(desktop->waitUntil(framed)) << "the client is not read in its new frame, or not listed";
+    EXPECT_TRUE(desktop->waitUntil(
+        [&] { return reorders.count(X11WindowNotifier::windowReordered, client->window) > reordersBefore; }));
+    ASSERT_TRUE(handled());
+    EXPECT_TRUE(framed());
+    EXPECT_EQ(backend->buttons().left(), ButtonState::up);
+    EXPECT_EQ(backend->readerWaits(), probe) << "on a restart of the window manager";
 }
 
 // The grouping gesture (a title-bar drag with Shift held) moves the window
