@@ -239,8 +239,12 @@ void X11Backend::updateCache(const X11Event& event) {
         }
         break;
     case Kind::propertyChanged:
+        // Only what a client is read from makes what memory holds of it
+        // stale: some window managers write properties of their own on
+        // every move (mutter its edge constraints), and a client forgotten
+        // is not followed until it has been read again.
         if (event.property == XCB_ATOM_WM_NORMAL_HINTS) cache_.normalHintsChanged(event.window);
-        else cache_.clientChanged(event.window);
+        else if (windows_.isClientProperty(event.property)) cache_.clientChanged(event.window);
         break;
     case Kind::mapped:
     case Kind::frameMapChanged:

@@ -1,5 +1,7 @@
 #include "Platform/X11/X11Windows.h"
 
+#include <array>
+
 #include "Platform/Clock.h"
 #include "Platform/X11/X11WindowCache.h"
 
@@ -337,15 +339,25 @@ void X11Windows::readAgainIfTorn(std::vector<X11WindowInfo>& infos) const {
     }
 }
 
+std::array<xcb_atom_t, 14> X11Windows::clientProperties(const X11Atoms& a) {
+    return {a.NET_WM_PID,         a.NET_WM_NAME,        XCB_ATOM_WM_NAME,    XCB_ATOM_WM_CLASS,
+            a.NET_WM_WINDOW_TYPE, XCB_ATOM_WM_TRANSIENT_FOR, a.NET_WM_STATE,   a.WM_STATE,
+            a.NET_WM_DESKTOP,     a.NET_WM_WINDOW_OPACITY, a.NET_FRAME_EXTENTS, a.GTK_FRAME_EXTENTS,
+            a.GTK_APPLICATION_ID, a.KDE_NET_WM_DESKTOP_FILE};
+}
+
+bool X11Windows::isClientProperty(xcb_atom_t atom) const {
+    const auto atoms = clientProperties(x_.atoms());
+    return std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
+}
+
 std::vector<X11WindowInfo> X11Windows::readFromServer(const std::vector<xcb_window_t>& windows) const {
     xcb_connection_t* c = x_.get();
     const auto& a = x_.atoms();
     enum Prop { pid, netName, wmName, wmClass, type, transient, netState, wmState, desktop, opacity, extents, margins,
                 gtkID, kdeFile, propCount };
-    const xcb_atom_t propAtoms[propCount] = {a.NET_WM_PID,  a.NET_WM_NAME,    XCB_ATOM_WM_NAME,      XCB_ATOM_WM_CLASS,
-                                             a.NET_WM_WINDOW_TYPE, XCB_ATOM_WM_TRANSIENT_FOR, a.NET_WM_STATE,
-                                             a.WM_STATE,    a.NET_WM_DESKTOP, a.NET_WM_WINDOW_OPACITY, a.NET_FRAME_EXTENTS,
-                                             a.GTK_FRAME_EXTENTS, a.GTK_APPLICATION_ID, a.KDE_NET_WM_DESKTOP_FILE};
+    const auto propAtoms = clientProperties(a);
+    static_assert(std::tuple_size_v<decltype(propAtoms)> == propCount);
     struct Cookies {
         xcb_get_window_attributes_cookie_t attributes;
         xcb_get_geometry_cookie_t geometry;

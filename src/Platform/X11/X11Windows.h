@@ -9,6 +9,7 @@
 #include "Platform/Types.h"
 #include "Platform/X11/X11Connection.h"
 
+#include <array>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -163,6 +164,8 @@ public:
     // query (two batches at most).
     std::vector<std::optional<ProcessID>> pids(const std::vector<xcb_window_t>& windows) const;
     bool exists(xcb_window_t window) const;
+    // Whether a client's record (see read) is read from this property of it.
+    bool isClientProperty(xcb_atom_t atom) const;
 
     // Places the frame (decoration included) at `frame`: the top-left of the
     // frame lands at the origin (NorthWest gravity) and the client gets the
@@ -239,6 +242,8 @@ public:
     bool switchToDesktop(std::uint32_t desktop) const;
 
 private:
+    // The properties a client's record is read from, in the order read.
+    static std::array<xcb_atom_t, 14> clientProperties(const X11Atoms& atoms);
     // The window's map state and whether it is marked iconic (WM_STATE, or
     // _NET_WM_STATE_HIDDEN); absent when the window is gone. One round trip.
     struct Visibility {
