@@ -13,16 +13,17 @@ constexpr std::size_t kReadsKept = 8;
 }  // namespace
 
 std::shared_ptr<FrameOwner> FrameOwner::make(std::shared_ptr<FramePort> port) {
-    std::shared_ptr<FrameOwner> owner(new FrameOwner(std::move(port)));
-    if (owner->port_) owner->port_->attach(owner);
+    std::shared_ptr<FrameOwner> owner(new FrameOwner(port));
+    if (port) port->attach(owner);
     return owner;
 }
 
 void FrameOwner::run(std::function<void(FrameOwner&)> command) {
-    if (!port_) return;
+    const auto port = port_.lock();
+    if (!port) return;
     // Held by what is posted: a write asked for goes out also when the
     // session has let go of its owner meanwhile.
-    port_->post([self = shared_from_this(), command = std::move(command)] {
+    port->post([self = shared_from_this(), command = std::move(command)] {
         std::lock_guard lock(self->mutex_);
         command(*self);
     });
@@ -78,13 +79,13 @@ void FrameOwner::write(WindowID window, ProcessID pid, const Rect& frame, std::o
                 if (!last.byWrite && last.frame == frame && last.basis && last.basis->source == basis->source) return;
             }
         }
-        self.tell(Out{window, pid, frame, made}, Told{frame, self.port_->now(), true, basis});
+        self.tell(Out{window, pid, frame, made}, Told{frame, self.now(), true, basis});
     });
 }
 
 void FrameOwner::writeMaximized(WindowID window, const Rect& frame, FramePort::Made made) {
     run([=, made = std::move(made)](FrameOwner& self) {
-        self.tell(Out{window, 0, frame, made, true}, Told{frame, self.port_->now(), true, {}});
+        self.tell(Out{window, 0, frame, made, true}, Told{frame, self.now(), true, {}});
     });
 }
 
@@ -93,7 +94,7 @@ void FrameOwner::writeMaximized(WindowID window, const Rect& frame, FramePort::M
 void FrameOwner::frameRead(const FollowRequest& r) {
     std::lock_guard lock(mutex_);
     FollowRequest read = r;
-    read.now = port_->now();
+    read.now = now();
     Window& window = windows_[read.source];
     window.increments = read.increments;
     window.reads.push_back(read.frame);
@@ -127,9 +128,11 @@ void FrameOwner::push() {
     }
     // Outside the lock: the port may take its time, and the session's
     // questions need not wait for it.
+    const auto port = port_.lock();
+    if (!port) return;
     for (Out& o : out) {
-        if (o.later) port_->sendLater(o.window, std::move(o.made));
-        else port_->sendFrame(o.window, o.pid, o.frame, o.made);
+        if (o.later) port->sendLater(o.window, std::move(o.made));
+        else port->sendFrame(o.window, o.pid, o.frame, o.made);
     }
 }
 
@@ -181,6 +184,11 @@ bool FrameOwner::isLanded(const Rect& read, const Rect& told, Size increments) c
     return FrameLanding::isLanded(read, told, tolerance, increments);
 }
 
+double FrameOwner::now() const {
+    const auto port = port_.lock();
+    return port ? port->now() : 0;
+}
+
 const FrameOwner::Window* FrameOwner::find(WindowID window) const {
     const auto found = windows_.find(window);
     return found == windows_.end() ? nullptr : &found->second;
@@ -198,7 +206,7 @@ bool FrameOwner::isPassing(WindowID window, const Rect& read) const {
     std::lock_guard lock(mutex_);
     const Window* w = find(window);
     if (!w) return false;
-    const double at = port_->now();
+    const double at = now();
     return std::any_of(w->recent.begin(), w->recent.end(), [&](const Told& t) {
         return at - t.at <= lifetime && isLanded(read, t.frame, w->increments);
     });

@@ -98,7 +98,7 @@ public:
     std::optional<Rect> reported(WindowID window) const;
 
 private:
-    explicit FrameOwner(std::shared_ptr<FramePort> port) : port_(std::move(port)) {}
+    explicit FrameOwner(const std::shared_ptr<FramePort>& port) : port_(port) {}
 
     // FramePort::Owner.
     void frameRead(const FollowRequest& read) override;
@@ -134,8 +134,10 @@ private:
     bool isStale(const Basis& basis) const;
     bool isLanded(const Rect& read, const Rect& told, Size increments) const;
     const Window* find(WindowID window) const;
+    double now() const;  // the port's clock
 
-    const std::shared_ptr<FramePort> port_;
+    // Held weakly: what is posted to the port holds the owner.
+    const std::weak_ptr<FramePort> port_;
     mutable std::mutex mutex_;
     std::map<Uuid, Group> groups_;
     std::unordered_map<WindowID, Uuid> byActive_;

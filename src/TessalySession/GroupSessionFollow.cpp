@@ -83,6 +83,10 @@ void GroupSession::writeThroughOwner(WindowID window, ProcessID pid, const Rect&
     else frameOwner_->write(window, pid, frame, adopting_, std::move(made));
 }
 
+// Landing and passing through are judged as every other frame check here.
+static_assert(FrameOwner::tolerance == GroupSession::resyncVerifyTolerance);
+static_assert(AXWindowSystem::frameTolerance == GroupSession::resyncVerifyTolerance);
+
 bool GroupSession::isOnItsWay(WindowID windowID, const Rect& frame) const {
     return frameOwner_ && frameOwner_->isPassing(windowID, frame);
 }
