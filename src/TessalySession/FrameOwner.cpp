@@ -9,6 +9,8 @@ namespace tessaly {
 namespace {
 
 constexpr std::size_t kReadsKept = 8;
+// A burst of moves a window is behind on, at most.
+constexpr std::size_t kOnItsWayKept = 64;
 
 }  // namespace
 
@@ -100,6 +102,7 @@ void FrameOwner::frameRead(const FollowRequest& r) {
     window.reads.push_back(read.frame);
     if (window.reads.size() > kReadsKept) window.reads.pop_front();
     window.followed.reset();
+    if (window.last && isLanded(read.frame, window.last->frame, window.increments)) window.onItsWay.clear();
     if (isLanding(window, read.frame, read.now)) return;
     const auto id = byActive_.find(read.source);
     if (id == byActive_.end()) return;
@@ -151,6 +154,8 @@ void FrameOwner::tell(Out out, Told told) {
     if (told.byWrite) w.landed = !w.reads.empty() && isLanded(w.reads.back(), told.frame, w.increments);
     w.recent.push_back(told);
     w.last = told;
+    w.onItsWay.push_back(told.frame);
+    if (w.onItsWay.size() > kOnItsWayKept) w.onItsWay.pop_front();
     // A frame still waiting to go out is overtaken by this one, unless a
     // maximise stands between them.
     if (!out.later) {
@@ -206,10 +211,8 @@ bool FrameOwner::isPassing(WindowID window, const Rect& read) const {
     std::lock_guard lock(mutex_);
     const Window* w = find(window);
     if (!w) return false;
-    const double at = now();
-    return std::any_of(w->recent.begin(), w->recent.end(), [&](const Told& t) {
-        return at - t.at <= lifetime && isLanded(read, t.frame, w->increments);
-    });
+    return std::any_of(w->onItsWay.begin(), w->onItsWay.end(),
+                       [&](const Rect& told) { return isLanded(read, told, w->increments); });
 }
 
 std::optional<Rect> FrameOwner::told(WindowID window) const {

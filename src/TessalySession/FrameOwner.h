@@ -60,9 +60,9 @@ public:
         Rect read;
     };
 
-    // A frame told is only this long taken as on its way; a write of the
-    // session's to a window holds its follow back at most this long while
-    // the window has not reported it.
+    // A write of the session's to a window holds its follow back at most
+    // this long while the window has not reported it (a window manager may
+    // put it elsewhere, or nowhere new).
     static constexpr double lifetime = 1.0;
     // How far an edge read may be from the one told and still have landed.
     static constexpr double tolerance = 4.0;
@@ -88,9 +88,10 @@ public:
     // ---- Questions ----
     // The window's read of `frame` was followed here as it stands.
     bool wasFollowed(WindowID window, const Rect& frame) const;
-    // `read` is a frame the window was told in the last while: the window
-    // passing through (in a burst of moves its reports come after newer
-    // frames were told), not a move of its own.
+    // `read` is a frame the window was told since it last reported the one
+    // told last: the window passing through on its way there (in a burst of
+    // moves its reports come after newer frames were told), not a move of
+    // its own.
     bool isPassing(WindowID window, const Rect& read) const;
     // What the server was last told of the window's frame, and what the
     // window last reported (for tests).
@@ -114,6 +115,7 @@ private:
     struct Window {
         std::optional<Told> last;  // what the server was last told
         std::deque<Told> recent;   // told in the last `lifetime`, oldest first
+        std::deque<Rect> onItsWay;  // told since the window last reported the frame told last
         bool landed = true;      // the session's last write was reported (or outlived `lifetime`)
         std::deque<Rect> reads;  // the latest reads, newest last
         Size increments;

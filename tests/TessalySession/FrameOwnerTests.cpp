@@ -99,11 +99,6 @@ TEST_F(FrameOwnerScenario, EachFrameGoesOutOnceFromOnePlaceAndStaleOnesNot) {
     owner->write(3, 30, further, std::nullopt, made);
     EXPECT_EQ(take(), (std::vector<Sent>{{3, further, true}}));
 
-    // A frame told a moment ago is one the window passes through.
-    EXPECT_TRUE(owner->isPassing(2, moved));
-    clock.advance(FrameOwner::lifetime + 0.1);
-    EXPECT_FALSE(owner->isPassing(2, moved));
-
     // The session writes the active member: its reports on the way there
     // move nobody; once it reports the frame, moves are followed again.
     owner->write(1, 10, home, std::nullopt, made);
@@ -124,6 +119,16 @@ TEST_F(FrameOwnerScenario, EachFrameGoesOutOnceFromOnePlaceAndStaleOnesNot) {
     port->read(1, further);
     EXPECT_EQ(take(), (std::vector<Sent>{{2, further, false}, {3, further, false}}));
 
+    // A frame told before the last is one the window passes through until
+    // it reports the last; then it is a move of its own, however late.
+    owner->write(2, 20, home, std::nullopt, made);
+    take();
+    EXPECT_TRUE(owner->isPassing(2, further));
+    port->read(2, further);
+    EXPECT_TRUE(owner->isPassing(2, further));
+    port->read(2, home);
+    EXPECT_FALSE(owner->isPassing(2, further));
+
     // Dragged with the button held, the members are kept behind it.
     FrameOwner::Group group;
     group.active = 1;
@@ -131,14 +136,14 @@ TEST_F(FrameOwnerScenario, EachFrameGoesOutOnceFromOnePlaceAndStaleOnesNot) {
     group.state.dragged = true;
     group.movers = {{2, 20}, {3, 30}};
     owner->setGroup(id, group);
-    port->read(1, home);
-    EXPECT_EQ(take(), (std::vector<Sent>{{2, home, false}, {3, home, false}}));
-
-    // Gone: nothing of the group follows, and what waited for it is dropped.
-    owner->dropGroup(id);
     port->read(1, moved);
+    EXPECT_EQ(take(), (std::vector<Sent>{{2, moved, false}, {3, moved, false}}));
+
+    // Gone: nothing of the group follows.
+    owner->dropGroup(id);
+    port->read(1, further);
     EXPECT_TRUE(take().empty());
-    EXPECT_EQ(owner->told(2), home);
+    EXPECT_EQ(owner->told(2), moved);
 }
 
 }  // namespace
