@@ -54,12 +54,6 @@ const std::vector<Fault>& faults() {
          "nothing else moved it before"},
         {"X11OnWindowManager", "AShiftDragOnATitleBarMovesTheWindow", "", {Wm::mutter, Wm::muffin},
          "the Shift-drag does not land where the pointer went there"},
-        // In a burst of moves a member's report of a frame sent to it is
-        // taken as on its way for one second after it was sent, which the
-        // sanitizer builds' main thread falls further behind than.
-        {"MemberFollowTest", "MovesOfTheActiveWindowWithoutTheButtonCarryTheGroupAlong", "",
-         {Wm::openbox, Wm::xfwm4, Wm::icewm, Wm::fluxbox},
-         "a late report ends a burst of moves with the group at a frame it passed through", true},
         {"HeaderBarTest", "AHiddenHeaderBarMemberKeepsToAHeaderBarWindowThroughMaximiseCycles", "", {Wm::xfwm4},
          "GTK sets its shadow margins again after a restore, and the group does not yet grow the window by them",
          true},
