@@ -4,6 +4,8 @@
 
 #include <signal.h>
 
+#include <regex>
+
 namespace tessaly::e2e {
 namespace {
 
@@ -89,6 +91,19 @@ TEST_F(StartupTest, ATerminationSignalShutsDownInOrderAndTakesTheBarsAway) {
         EXPECT_TRUE(user->waitForNoBars());
         EXPECT_EQ(leftovers(program->folders()), std::vector<std::filesystem::path>{});  // an ordinary quit writes no handoff
     }
+}
+
+// The first start stores the language the system asks for, as chosen (the
+// settings window shows it so from then on); the file is written once the
+// start is done, not before the bars.
+TEST_F(StartupTest, TheFirstStartStoresTheSystemsLanguage) {
+    TessalyProgram::Options options;
+    options.environment = {{"LANGUAGE", ""}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANG", "de_DE.UTF-8"}};
+    ASSERT_TRUE(startProgram(options));
+    const auto file = program->folders() / "config" / "tessaly" / "defaults.json";
+    const std::regex stored(R"("AppleLanguages"\s*:\s*\[\s*"de"\s*\])");
+    EXPECT_TRUE(desktop->waitUntil([&] { return std::regex_search(testing::readFile(file), stored); }))
+        << testing::readFile(file);
 }
 
 TEST_F(StartupTest, WhenTheXServerGoesAwayItSaysSoExitsWithAFailureAndLeavesNoFiles) {

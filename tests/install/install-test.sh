@@ -32,6 +32,11 @@ DESTDIR="$root" cmake --install "$build" --prefix /usr >"$work/install.log" || {
 (cd "$root" && find . -type f | sed 's|^\./||' | sort) >"$work/installed"
 diff -u "$work/expected" "$work/installed" || fail "the installed files differ from the list (- expected, + installed)"
 [ -x "$root/usr/bin/tessaly" ] || fail "usr/bin/tessaly is not executable"
+# GIO is loaded where a window manager keeps its bindings in GSettings; linked,
+# it and six more libraries would be loaded before every start's main.
+if command -v readelf >/dev/null; then
+  readelf -d "$root/usr/bin/tessaly" | grep -q 'NEEDED.*libgio' && fail "usr/bin/tessaly links GIO"
+fi
 
 entry="$root/usr/share/applications/tessaly.desktop"
 desktop-file-validate "$entry" || fail "desktop-file-validate rejects the desktop entry"

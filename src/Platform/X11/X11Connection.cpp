@@ -114,6 +114,8 @@ X11Connection::~X11Connection() {
 }
 
 xcb_atom_t X11Connection::compositingSelection() const {
+    // The first screen's comes with the other atoms: no round trip.
+    if (screenNumber_ == 0 && atoms_.NET_WM_CM_S0 != XCB_ATOM_NONE) return atoms_.NET_WM_CM_S0;
     return internAtom("_NET_WM_CM_S" + std::to_string(screenNumber_));
 }
 

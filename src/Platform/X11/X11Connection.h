@@ -87,6 +87,8 @@ using XEvent = XReply<xcb_generic_event_t>;
     X(NET_WM_ACTION_MAXIMIZE_HORZ, "_NET_WM_ACTION_MAXIMIZE_HORZ")            \
     X(NET_WM_ACTION_CHANGE_DESKTOP, "_NET_WM_ACTION_CHANGE_DESKTOP")          \
     X(NET_WM_ACTION_CLOSE, "_NET_WM_ACTION_CLOSE")                            \
+    X(NET_WM_ICON, "_NET_WM_ICON")                                            \
+    X(NET_WM_CM_S0, "_NET_WM_CM_S0")                                          \
     X(GTK_APPLICATION_ID, "_GTK_APPLICATION_ID")                              \
     X(GTK_FRAME_EXTENTS, "_GTK_FRAME_EXTENTS")                                \
     X(KDE_NET_WM_DESKTOP_FILE, "_KDE_NET_WM_DESKTOP_FILE")                    \

@@ -54,7 +54,7 @@ std::uint32_t pixelAt(const std::uint8_t* row, int x, bool leastSignificantFirst
 }  // namespace
 
 X11WindowIcons::X11WindowIcons(const X11Connection& connection, const X11Windows& windows)
-    : x_(connection), windows_(windows), iconAtom_(connection.internAtom("_NET_WM_ICON")) {}
+    : x_(connection), windows_(windows), iconAtom_(connection.atoms().NET_WM_ICON) {}
 
 std::optional<AppIcon> X11WindowIcons::pick(std::span<const std::uint32_t> values, int preferredSide) {
     std::optional<std::span<const std::uint32_t>> best;

@@ -130,11 +130,9 @@ int QtApplication::run(int argc, char** argv) {
         cleanUpWhenConnectionBreaks = [socket = instance->socketPath()] { ::unlink(socket.c_str()); };
     }
 
-    // The texts follow the language chosen in the settings window; the
-    // system's choice is stored at the first start.
+    // The texts follow the language chosen in the settings window.
     const auto defaults = FileUserDefaults::standard();
     LanguageOverride::installAsTextSource(defaults);
-    LanguageOverride::storeSystemChoiceIfMissing(*defaults, AppLanguage::systemPreferredLanguages(std::getenv));
 
     QApplication application(argc, argv);
     // The class of every window (WM_CLASS), which the desktop entry names.
@@ -153,6 +151,12 @@ int QtApplication::run(int argc, char** argv) {
     qtHandler = qInstallMessageHandler(onQtMessage);
 
     const auto main = std::make_shared<QtMainExecutor>();
+    // The system's choice is stored at the first start, once the start is
+    // done: the file is flushed to disk twice, and until then everything
+    // reads the same language from the environment instead.
+    main->post([defaults] {
+        LanguageOverride::storeSystemChoiceIfMissing(*defaults, AppLanguage::systemPreferredLanguages(std::getenv));
+    });
     const std::shared_ptr<Clock> clock(std::shared_ptr<Clock>(), &SystemClock::shared());
     const PlatformServices platform = x11->services(clock, main, std::make_shared<ThreadQueueFactory>());
     const auto shell = std::make_shared<QtAppShell>();

@@ -1,12 +1,15 @@
 // Keys the window manager binds where a grab of them would still succeed:
 // which bindings count under which window manager, read from its settings
 // as they are written there.
+#include "Platform/X11/GSettingsReader.h"
 #include "Platform/X11/WindowManagerBindings.h"
 #include "Platform/X11/X11Keyboard.h"
 
 #include <gtest/gtest.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 
 namespace tessaly {
@@ -119,6 +122,28 @@ TEST(WindowManagerBindings, AcceleratorsAndShortcutsReadAsTheWindowManagersWrite
     for (const char* nothing : {"", "none", "Ctrl+", "Num+5", "Volume Up", "Ctrl+Alt+\xc3\xa9"}) {
         EXPECT_EQ(parseShortcut(nothing), std::nullopt) << nothing;
     }
+}
+
+// The reader loads GIO itself the first time it reads (the program does not
+// link it): GNOME's workspace keys come back as GSettings holds them, and
+// keys of other types are left out.
+TEST(WindowManagerBindings, GSettingsAreReadWhereTheSchemasAreInstalled) {
+    EXPECT_EQ(GSettingsReader::stringLists("org.example.no-such-schema"), Lists{});
+    const auto installed = [](const std::string& schema) {
+        return std::filesystem::exists("/usr/share/glib-2.0/schemas/" + schema + ".gschema.xml");
+    };
+    const auto named = [](const Lists& lists, const std::string& key) {
+        return std::find_if(lists.begin(), lists.end(), [&](const auto& list) { return list.first == key; });
+    };
+    if (!installed("org.gnome.desktop.wm.keybindings") || !installed("org.gnome.mutter")) {
+        GTEST_SKIP() << "GNOME's window manager schemas are not installed";
+    }
+    const Lists keys = GSettingsReader::stringLists("org.gnome.desktop.wm.keybindings");
+    const auto left = named(keys, "switch-to-workspace-left");
+    ASSERT_NE(left, keys.end()) << keys.size() << " lists read";
+    EXPECT_FALSE(left->second.empty());
+    const Lists mutter = GSettingsReader::stringLists("org.gnome.mutter");
+    EXPECT_EQ(named(mutter, "overlay-key"), mutter.end()) << "a key holding one string was read as a list";
 }
 
 }  // namespace
