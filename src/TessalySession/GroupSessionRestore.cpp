@@ -145,11 +145,17 @@ void GroupSession::restore(const UpdateHandoff& handoff) {
             }
         }
         engine_->adoptGroup(restoredGroup(plan));
-        if (engine_->group(plan.id)) {
+        if (const auto restored = engine_->group(plan.id)) {
             // The windows may have moved while no process followed them (or
             // the file's frame is not theirs): the group, and its bar, take
-            // the frame its active window has now.
+            // the frame its active window has now; the other members, moved
+            // or resized by themselves meanwhile (a GTK window settling its
+            // size), go back to it.
             verifyFrameLanded(plan.id, plan.activeWindowID, plan.frame, "restore verify", FrameMiss::adopt);
+            for (const GroupMember& member : restored->members) {
+                if (member.windowID == plan.activeWindowID || !restored->isUsable(member.windowID)) continue;
+                verifyFrameLanded(plan.id, member.windowID, plan.frame, "restore verify");
+            }
             continue;
         }
         // Refused (a window joined another group meanwhile): nothing of it

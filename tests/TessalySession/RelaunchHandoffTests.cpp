@@ -124,7 +124,7 @@ TEST_F(RelaunchHandoff, GroupsComeBackOnTheSameWindowsWithTheirNamesColoursAndMi
 
 // The windows moved while no process followed them: the group comes back
 // where its active window is, its bar on that window and its other members
-// with it, at once.
+// with it, at once; a member that alone moved comes back to its group.
 TEST_F(RelaunchHandoff, AGroupWhoseWindowsMovedMeanwhileComesBackWhereItsActiveWindowIs) {
     const auto [group, handoff] = groupedPairHandedOff(Rect(100, 100, 700, 500));
     ASSERT_TRUE(handoff);
@@ -139,6 +139,15 @@ TEST_F(RelaunchHandoff, AGroupWhoseWindowsMovedMeanwhileComesBackWhereItsActiveW
     EXPECT_EQ(back->frame, moved);
     for (const WindowID id : {1u, 2u}) EXPECT_EQ(frameOf(id), moved) << id;
     EXPECT_EQ(overlay->barFor(group.id).lastPlacement()->placement.frame.minY(), moved.minY() - 30);
+
+    // Only the other member changed meanwhile (a window that settles its
+    // own size after it shows): it goes back to its group.
+    const auto again = session->makeUpdateHandoff();
+    ASSERT_TRUE(again);
+    const WindowID other = group.activeWindowID == 1 ? 2 : 1;
+    env.desktop->moveWindow(other, Rect(moved.origin, Size{moved.width(), moved.height() + 11}));
+    relaunch(*again);
+    EXPECT_EQ(frameOf(other), moved);
 }
 
 TEST_F(RelaunchHandoff, AGroupMaximisedWhileItComesBackIsMaximisedWhole) {

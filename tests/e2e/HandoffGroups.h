@@ -6,6 +6,7 @@
 
 #include "Platform/X11/X11Desktop.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,11 +26,20 @@ inline std::optional<std::string> handoffGroups(test::X11Desktop& desktop,
         HandoffGroup group{first->frame, {}};
         for (const xcb_window_t window : windows) {
             if (window != windows.front()) {
-                desktop.windows().setFrame(window, group.frame);
-                desktop.waitUntil([&] {
-                    const auto info = desktop.windows().read(window);
-                    return info && info->frame.origin == group.frame.origin;
-                });
+                // On the group's frame, as the last process left it. A window
+                // that has only just shown may still be settling its size
+                // (GTK 4 keeps a larger one a moment): it is asked again.
+                for (int attempt = 0; attempt < 5; ++attempt) {
+                    desktop.windows().setFrame(window, group.frame);
+                    if (desktop.waitUntil(
+                            [&] {
+                                const auto info = desktop.windows().read(window);
+                                return info && info->frame == group.frame;
+                            },
+                            std::chrono::seconds(1))) {
+                        break;
+                    }
+                }
             }
             const auto info = desktop.windows().read(window);
             if (!info || !info->pid) return std::nullopt;
