@@ -54,6 +54,12 @@ public:
     // options (0: none). Absent when the window server cannot be asked.
     virtual std::optional<std::vector<WindowInfo>> copyWindowInfo(std::uint32_t options, WindowID relativeTo) const = 0;
 
+    // Brings what the list answers up to the window server's state as of
+    // now, for a list a user asked for (a window shown a moment before is
+    // in it): a list kept from the server's reports waits until those sent
+    // before now have come in, at most `patience` seconds. A list that asks
+    // the server at every call has nothing to wait for.
+    virtual void catchUp(double patience) const { (void)patience; }
     // The level of the dock's ordinary windows.
     virtual int dockWindowLevel() const = 0;
 

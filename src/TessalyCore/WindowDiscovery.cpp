@@ -36,6 +36,10 @@ std::vector<DiscoveredWindow> WindowDiscovery::allWindows(bool onScreenOnly) con
     return result;
 }
 
+void WindowDiscovery::catchUp(double patience) const {
+    if (windowList_) windowList_->catchUp(patience);
+}
+
 std::optional<Rect> WindowDiscovery::frame(WindowID of) const {
     if (!windowList_) return std::nullopt;
     const auto list = windowList_->copyWindowInfo(WindowListOption::includingWindow, of);

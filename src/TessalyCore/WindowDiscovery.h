@@ -38,6 +38,10 @@ public:
     // Every window (on-screen ones only when asked), desktop elements left
     // out, front to back.
     std::vector<DiscoveredWindow> allWindows(bool onScreenOnly) const;
+    // Waits, at most `patience` seconds, until the list knows of every
+    // window the window server shows now (see WindowList::catchUp): before
+    // a list the user asked for.
+    void catchUp(double patience) const;
     // The window list's current bounds of one window.
     std::optional<Rect> frame(WindowID of) const;
     // The frontmost ordinary (level 0, visible) window containing the point,

@@ -108,6 +108,8 @@ void QtOverlayPanel::setFrame(const Rect& frame) {
         if (widget_->geometry() != logical) widget_->setGeometry(logical);
     }
     if (onX11 && widget_->testAttribute(Qt::WA_WState_Created)) {
+        const QSize size = logicalRect(frame).size();
+        if (onResizing && widget_->isVisible() && size != widget_->size()) onResizing(size);
         QtX11Connection::configure(widget_->internalWinId(), frame);
     }
 }

@@ -39,6 +39,7 @@ QtTabBarPanel::QtTabBarPanel(const Uuid& groupID, Environment environment)
     view_->makeNameDialog = environment_.makeNameDialog;
     wireView();
     applyPalette();
+    strip_.onResizing = [view = view_](QSize size) { view->shapeFor(size); };
     strip_.onOrderedRelative = lifetime_.guarded([this] {
         updateBackingWithheld();
         updateFollowing(false);

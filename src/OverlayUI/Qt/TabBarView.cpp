@@ -491,11 +491,14 @@ QPainterPath TabBarView::backgroundPath(const QRectF& rect, const Style& style) 
     return path;
 }
 
-void TabBarView::updateMask() {
-    if (!isWindow() || width() <= 0 || height() <= 0) return;
+void TabBarView::updateMask() { shapeFor(size()); }
+
+void TabBarView::shapeFor(QSize size) {
+    if (!isWindow() || size.width() <= 0 || size.height() <= 0) return;
     // The rounded corners are cut out of the window, with a compositor or
     // without, and so is what windows stacked above the group cover.
-    setMask(OverlayShapes::uncovered(OverlayShapes::region(backgroundPath(QRectF(rect()), style_)), cover_));
+    const QRectF shape(QPointF(0, 0), QSizeF(size));
+    setMask(OverlayShapes::uncovered(OverlayShapes::region(backgroundPath(shape, style_)), cover_));
 }
 
 void TabBarView::resizeEvent(QResizeEvent* event) {

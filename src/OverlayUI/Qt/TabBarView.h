@@ -120,6 +120,9 @@ public:
     void setStyle(const Style& style);
     // Where other windows cover the strip (local coordinates): cut away.
     void setCover(const QRegion& cover);
+    // Shapes the window for `size` now, ahead of Qt hearing that the window
+    // has it (see QtOverlayPanel::onResizing).
+    void shapeFor(QSize size);
 
     const Style& style() const { return style_; }
     const std::optional<TabColor>& groupAccent() const { return groupAccent_; }

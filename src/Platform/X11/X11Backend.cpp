@@ -254,7 +254,17 @@ void X11Backend::updateCache(const X11Event& event) {
     case Kind::windowManagerChanged: cache_.windowManagerChanged(); break;
     case Kind::connectionLost: cache_.deactivate(); break;
     case Kind::activeWindowChanged: cache_.activeWindowChanged(event.window); break;
-    case Kind::marked: cache_.marked(); break;
+    case Kind::marked:
+        if (event.property != x_->atoms().TESSALY_CATCH_UP) {
+            cache_.marked();
+            break;
+        }
+        {
+            std::lock_guard lock(catchUpMutex_);
+            ++catchUpsTold_;
+        }
+        caughtUp_.notify_all();
+        break;
     default: break;
     }
 }
@@ -345,6 +355,18 @@ void X11Backend::later(std::function<void(X11Backend&)> work) {
 }
 
 void X11Backend::setKeepsClients(bool keeps) { cache_.setKeepsClients(keeps); }
+
+bool X11Backend::catchUp(std::chrono::milliseconds patience) {
+    // Without the reader every read asks the server. Once it runs, the mark
+    // window is there.
+    if (!reporting_.load()) return true;
+    std::unique_lock lock(catchUpMutex_);
+    const std::uint64_t mark = ++catchUpsSent_;
+    xcb_change_property(x_->get(), XCB_PROP_MODE_APPEND, markWindow_, x_->atoms().TESSALY_CATCH_UP, XCB_ATOM_CARDINAL,
+                        32, 0, nullptr);
+    x_->flush();
+    return caughtUp_.wait_for(lock, patience, [&] { return catchUpsTold_ >= mark; });
+}
 
 std::vector<X11Backend::Client> X11Backend::clientsFrontToBack() const {
     auto list = windows_.clientList();

@@ -21,6 +21,8 @@
 #include "Platform/X11/X11Windows.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -121,6 +123,13 @@ public:
     // are followed at once. Null: on the reader's thread.
     void setWorkQueue(std::shared_ptr<DispatchQueue> queue);
 
+    // Waits until the event reader has taken in every event the server sent
+    // before this call, at most `patience`: what is answered from memory
+    // then knows of every change made before (a window shown a moment ago).
+    // True at once when nothing is answered from memory. Not from the
+    // reader's own thread.
+    bool catchUp(std::chrono::milliseconds patience);
+
     // Whether reads answer from the clients kept in memory (on by default;
     // off, every read asks the server, as for measuring the difference).
     void setKeepsClients(bool keeps);
@@ -174,6 +183,10 @@ private:
     mutable std::mutex monitorsMutex_;
     mutable std::optional<std::vector<X11Monitor>> monitors_;  // under monitorsMutex_
     mutable std::uint64_t monitorsAt_ = 0;                     // under monitorsMutex_: screenReports_ then
+    std::mutex catchUpMutex_;
+    std::condition_variable caughtUp_;   // with catchUpMutex_: catchUpsTold_ grew
+    std::uint64_t catchUpsSent_ = 0;     // under catchUpMutex_
+    std::uint64_t catchUpsTold_ = 0;     // under catchUpMutex_
     LifetimeToken lifetime_;  // last: handles stop reaching in first
 };
 

@@ -99,7 +99,8 @@ using XEvent = XReply<xcb_generic_event_t>;
     X(WM_DELETE_WINDOW, "WM_DELETE_WINDOW")                                   \
     X(WM_TAKE_FOCUS, "WM_TAKE_FOCUS")                                         \
     X(TESSALY_WAKE, "_TESSALY_WAKE")                                          \
-    X(TESSALY_MARK, "_TESSALY_MARK")
+    X(TESSALY_MARK, "_TESSALY_MARK")                                          \
+    X(TESSALY_CATCH_UP, "_TESSALY_CATCH_UP")
 
 struct X11Atoms {
 #define TESSALY_X11_ATOM_MEMBER(member, name) xcb_atom_t member = XCB_ATOM_NONE;

@@ -583,6 +583,14 @@ void X11EventReader::handleProperty(const xcb_property_notify_event_t& e) {
     const xcb_window_t root = x_->root();
     const auto& a = x_->atoms();
     if (e.window == markWindow_ && markWindow_ != kNoWindow) {
+        if (e.atom == a.TESSALY_CATCH_UP) {
+            // Told in its turn: after what earlier events wait for (the
+            // client list read anew, say) has been told.
+            replies_.await({}, [this, atom = e.atom](std::vector<X11AwaitedReplies::Reply>&) {
+                publish(X11Event::Kind::marked, kNoWindow, atom);
+            });
+            return;
+        }
         publish(X11Event::Kind::marked, kNoWindow);
         return;
     }

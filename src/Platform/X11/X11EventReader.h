@@ -51,7 +51,8 @@ struct X11Event {
         rootChildMapChanged,     // a root child that holds no known client was mapped or unmapped
         screenSaverChanged,      // MIT-SCREEN-SAVER turned on or off (screenSaverOn)
         windowManagerChanged,    // _NET_SUPPORTING_WM_CHECK changed or its window was destroyed
-        marked,                  // a mark on the mark window: every event from before it has come by
+        marked,                  // a mark on the mark window: every event from before it has come by;
+                                 // property _TESSALY_CATCH_UP: every event from before it has been told
         compositorChanged,       // a compositing manager took or left _NET_WM_CM_Sn (composited)
         connectionLost,          // the X server closed the connection: the reader's last event
     };

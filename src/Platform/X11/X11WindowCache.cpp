@@ -195,9 +195,11 @@ void X11WindowCache::configured(xcb_window_t window, Size size, bool synthetic, 
                          client->clientFrame.origin.y - client->inParent.y};
     const bool resized = size != client->clientFrame.size;
     client->inParent = Point{inParent.origin.x + border, inParent.origin.y + border};
+    client->border = border;
     client->placeClient(Rect(interior.x + client->inParent.x, interior.y + client->inParent.y, size.width,
                              size.height));
-    entry->reported(Entry::Side::client, resized);
+    if (client->isBeingLetGo()) client.reset();
+    else entry->reported(Entry::Side::client, resized);
 }
 
 void X11WindowCache::frameConfigured(xcb_window_t window, xcb_window_t frameWindow, const Rect& outer, double border) {
@@ -217,6 +219,7 @@ void X11WindowCache::frameConfigured(xcb_window_t window, xcb_window_t frameWind
         client.reset();
     } else if (frameWindow == window) {
         // Not reparented: the client itself, its border outside.
+        client->border = border;
         client->placeClient(Rect(outer.origin.x + border, outer.origin.y + border, outer.size.width - 2 * border,
                                  outer.size.height - 2 * border));
     } else if (client->parentIsFrame) {

@@ -3,6 +3,7 @@
 #include "Platform/X11/X11Applications.h"
 
 #include <algorithm>
+#include <chrono>
 #include <unordered_set>
 
 namespace tessaly {
@@ -56,6 +57,10 @@ X11WindowList::X11WindowList(std::shared_ptr<X11Backend> backend, std::shared_pt
         default: return;
         }
     });
+}
+
+void X11WindowList::catchUp(double patience) const {
+    backend_->catchUp(std::chrono::milliseconds(static_cast<std::int64_t>(patience * 1000)));
 }
 
 Subscription X11WindowList::observeChanges(std::function<void()> handler) {

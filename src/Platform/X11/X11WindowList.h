@@ -46,6 +46,8 @@ public:
     X11WindowList& operator=(const X11WindowList&) = delete;
 
     std::optional<std::vector<WindowInfo>> copyWindowInfo(std::uint32_t options, WindowID relativeTo) const override;
+    // Waits for the event reader (see X11Backend::catchUp).
+    void catchUp(double patience) const override;
     int dockWindowLevel() const override { return WindowLayer::dock; }
     // No window manager here shows an overview of the kind the list marks.
     bool hasOverview() const override { return false; }

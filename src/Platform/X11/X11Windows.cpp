@@ -410,6 +410,7 @@ std::vector<X11WindowInfo> X11Windows::readFromServer(const std::vector<xcb_wind
         info.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
         info.overrideRedirect = attributes->override_redirect != 0;
         info.clientFrame = Rect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+        info.border = geometry->border_width;
         if (const auto v = propertyCardinal(props[pid].get()); v && *v > 0) info.pid = static_cast<ProcessID>(*v);
         info.title = propertyText(props[netName].get(), a.UTF8_STRING);
         if (info.title.empty()) info.title = propertyText(props[wmName].get(), a.UTF8_STRING);

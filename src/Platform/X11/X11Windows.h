@@ -72,6 +72,7 @@ struct X11WindowInfo {
     std::optional<std::uint32_t> desktop;  // kX11AllDesktops: on every desktop
     double alpha = 1.0;
     Rect clientFrame;  // the client window in root coordinates
+    double border = 0;  // the client window's own border (around clientFrame)
     X11FrameExtents extents;
     bool extentsPublished = false;  // from _NET_FRAME_EXTENTS (else measured from the frame window)
     // _GTK_FRAME_EXTENTS: the invisible shadow and resize margins a client
@@ -108,11 +109,18 @@ struct X11WindowInfo {
     // sized. A frame may cut off the invisible margins (metacity and marco
     // do for a maximised window that draws its own decoration), and a window
     // rolled up keeps its width, so neither is taken for one.
+    // So is a frame the window manager is letting go of (isBeingLetGo).
     bool isBeingFramed() const {
-        return frameWindow != window && !frameBounds.isEmpty() &&
-               (frameBounds.minX() > clientFrame.minX() + margins.left ||
-                frameBounds.maxX() < clientFrame.maxX() - margins.right);
+        return isBeingLetGo() ||
+               (frameWindow != window && !frameBounds.isEmpty() &&
+                (frameBounds.minX() > clientFrame.minX() + margins.left ||
+                 frameBounds.maxX() < clientFrame.maxX() - margins.right));
     }
+    // The window managers that publish extents take a client's own border
+    // away while they frame it; one that is replaced gives it back while
+    // the client still sits in the frame, which moves the client by the
+    // border's width there: the extents no longer describe it.
+    bool isBeingLetGo() const { return frameWindow != window && extentsPublished && border > 0; }
     bool isMinimized() const { return !isRolledUp() && (state.hidden || (iconic && !hiddenPublished)); }
     MaximizedAxes maximized() const { return {state.maximizedVert, state.maximizedHorz}; }
 };

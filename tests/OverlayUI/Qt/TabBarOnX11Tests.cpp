@@ -554,6 +554,47 @@ TESSALY_QT_X11_TEST_F(OverlayOnX11, TabBarOnX11_Click, Run) {
     EXPECT_EQ(desktop().windows().activeWindow(), active);
 }
 
+// ---- A bar given another width takes clicks across all of it at once ----
+//
+// A maximise widens a bar from one moment to the next. Qt hears of the new
+// size only once the server's report has come back to it, later still on a
+// busy machine: the bar's shape (its rounded corners) goes with the new
+// size at once, or a double click on its new part meanwhile goes to the
+// desktop below and the group stays maximised.
+
+TEST(TabBarOnX11, ABarMadeWiderTakesClicksOnItsNewPartBeforeQtHearsOfIt) {
+    QtOnX11::runSuite("TabBarOnX11_Widened");
+}
+
+TESSALY_QT_X11_TEST_F(OverlayOnX11, TabBarOnX11_Widened, Run) {
+    const auto shown = groupTwoTerminals();
+    ASSERT_TRUE(shown);
+    const Uuid id = shown->group.id;
+    ASSERT_TRUE(waitUntil([&] {
+        return isViewable(shown->strip) && bar(id).view().width() == static_cast<int>(shown->group.frame.width());
+    }));
+    const Rect narrow = shown->group.frame;
+    const Rect wide(narrow.minX(), narrow.minY(), narrow.width() + 500, narrow.height());
+
+    // Nothing of Qt's runs from here until the click has been made.
+    manager->movePanel(id, wide);
+    xcb_connection_t* qt = QtX11Connection::get();
+    std::free(xcb_get_input_focus_reply(qt, xcb_get_input_focus(qt), nullptr));
+    auto& x = desktop().connection();
+    XReply<xcb_shape_query_extents_reply_t> shape(
+        xcb_shape_query_extents_reply(x.get(), xcb_shape_query_extents(x.get(), shown->strip), nullptr));
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(shape->bounding_shape_extents_width, static_cast<std::uint16_t>(wide.width()));
+    const Rect strip = geometry(shown->strip);
+    ASSERT_EQ(strip.width(), wide.width());
+    delegate->intents.clear();
+    clickAt(Point{strip.maxX() - 12, strip.midY()});
+
+    EXPECT_TRUE(waitUntil([&] {
+        return std::find(delegate->intents.begin(), delegate->intents.end(), "activate") != delegate->intents.end();
+    })) << "the click on the bar's new part went elsewhere";
+}
+
 // ---- Translucent while a compositing manager runs ----
 
 TEST(TabBarOnX11, BarsAndPreviewsAreTranslucentOnlyWhileACompositorRunsAndCastNoShadow) {

@@ -499,6 +499,47 @@ TEST(X11ClientCacheReportsTest, ANestedClientReadInTheMiddleOfAMoveIsNotKeptWher
     EXPECT_FALSE(cache.client(client)) << "not kept where it was: a read says where it is";
 }
 
+// A window manager that is replaced gives each client its own border back
+// while the client still sits in its frame (openbox, xterm's 1-pixel
+// border): the client moves by the border inside a frame that stays put,
+// and the extents it publishes no longer describe it. That is no move of
+// the window, and nothing of it is answered from memory until the next
+// window manager has framed it. A window manager that publishes no
+// extents (i3) may leave a client its border for good: it is measured.
+TEST(X11ClientCacheReportsTest, AClientGivenItsBorderBackInItsFrameIsBeingLetGo) {
+    constexpr xcb_window_t client = 0x400001;
+    constexpr xcb_window_t frameWindow = 0x200001;
+    X11WindowCache cache;
+    cache.watching({client});
+    X11WindowInfo read;
+    read.window = client;
+    read.frameWindow = frameWindow;
+    read.pid = kFirstOwner;
+    read.parentIsFrame = true;
+    read.inParent = Point{1, 20};
+    read.frameBounds = Rect(60, 80, 486, 289);
+    read.extents = X11FrameExtents{1, 1, 20, 5};
+    read.extentsPublished = true;
+    read.placeClient(Rect(61, 100, 484, 264));
+    ASSERT_FALSE(read.isBeingFramed());
+    cache.rememberClient(cache.generation(), read);
+    ASSERT_TRUE(cache.client(client));
+
+    cache.configured(client, Size{484, 264}, false, Rect(1, 20, 486, 266), 1);
+    EXPECT_FALSE(cache.client(client)) << "kept at " << cache.client(client)->frame;
+    X11WindowInfo letGo = read;
+    letGo.border = 1;
+    letGo.placeClient(Rect(62, 101, 484, 264));
+    EXPECT_TRUE(letGo.isBeingLetGo());
+    EXPECT_TRUE(letGo.isBeingFramed());
+
+    X11WindowInfo measured = letGo;
+    measured.extentsPublished = false;
+    measured.frameBounds = Rect(60, 80, 488, 291);
+    measured.placeClient(Rect(62, 101, 484, 264));
+    EXPECT_FALSE(measured.isBeingFramed());
+}
+
 INSTANTIATE_TEST_SUITE_P(WindowManagers, X11ClientCacheOnWindowManagerTest,
                          ::testing::Values(X11WindowManager::openbox, X11WindowManager::xfwm4, X11WindowManager::icewm,
                                            X11WindowManager::fluxbox, X11WindowManager::metacity,

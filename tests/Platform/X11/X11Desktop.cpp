@@ -15,6 +15,7 @@
 #include <xcb/xtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <regex>
@@ -213,9 +214,34 @@ std::string X11Desktop::name(X11WindowManager manager) {
 }
 
 ProcessStop X11Desktop::holdWindowManager() {
-    ProcessStop held(windowManager_);
-    if (!held || !waitUntil([&] { return held.stopped(); })) return {};
-    return held;
+    // Window managers grab the server for a moment now and then (KWin as it
+    // fetches a resized window's picture, openbox as it frames one). One
+    // stopped inside such a grab leaves the server serving nobody else: no
+    // request of anybody's is carried out until it goes on. Such a stop is
+    // let go (the grab ends) and made again.
+    xcb_connection_t* c = x_->get();
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        xcb_get_input_focus_cookie_t probe;
+        {
+            ProcessStop held(windowManager_);
+            if (!held || !waitUntil([&] { return held.stopped(); })) return {};
+            probe = xcb_get_input_focus(c);
+            bool answered = false;
+            waitUntil(
+                [&] {
+                    void* reply = nullptr;
+                    xcb_generic_error_t* error = nullptr;
+                    answered = xcb_poll_for_reply(c, probe.sequence, &reply, &error) != 0;
+                    std::free(reply);
+                    std::free(error);
+                    return answered;
+                },
+                kServerGrabPatience);
+            if (answered) return held;
+        }
+        std::free(xcb_get_input_focus_reply(c, probe, nullptr));
+    }
+    return {};
 }
 
 std::vector<std::uint8_t> X11Desktop::pointerMapping() {

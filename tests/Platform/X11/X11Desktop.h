@@ -111,8 +111,12 @@ public:
     pid_t windowManagerPid() const { return windowManager_; }
     // Stops the window manager until the answer goes, as one too busy to
     // carry out what the server passes on to it meanwhile; answers once it
-    // has stopped (empty when it did not).
+    // has stopped, the server still serving everybody else (empty when it
+    // did not).
     ProcessStop holdWindowManager();
+    // How long a stopped window manager's server may take to answer before
+    // it is taken for grabbed by the window manager.
+    static constexpr std::chrono::milliseconds kServerGrabPatience{1000};
     // The server's pointer button mapping, and a change of it (false when
     // refused, as while a button is held).
     std::vector<std::uint8_t> pointerMapping();

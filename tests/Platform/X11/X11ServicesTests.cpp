@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 namespace tessaly::test {
 namespace {
@@ -242,6 +243,56 @@ TEST_F(X11ServicesTest, WindowListIsFrontToBackWithFramesAndScreenState) {
     const auto it = std::find_if(everything.begin(), everything.end(), [&](const WindowInfo& i) { return i.number == first->window; });
     ASSERT_NE(it, everything.end());
     EXPECT_EQ(it->isOnScreen, false);
+}
+
+// The list answers from what the event reader reported, which lags behind
+// the server on a busy machine: asked to catch up, it waits until the
+// reader has taken in what the server sent before, and no longer than it
+// was told to.
+TEST_F(X11ServicesTest, TheWindowListCatchesUpWithAWindowTheReaderHasNotReportedYet) {
+    X11WindowList list(backend);
+    ASSERT_TRUE(backend->startWatching());
+    const auto listed = [&](xcb_window_t window) {
+        const auto all = list.copyWindowInfo(WindowListOption::onScreenOnly, 0).value_or(std::vector<WindowInfo>{});
+        return std::any_of(all.begin(), all.end(), [&](const WindowInfo& w) { return w.number == window; });
+    };
+    // The reader held in the next event it hands out, until let go.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holding = true, held = false;
+    Subscription stall = backend->subscribe([&](const X11Event&) {
+        std::unique_lock lock(mutex);
+        held = held || holding;
+        changed.notify_all();
+        changed.wait(lock, [&] { return !holding; });
+    });
+    const auto letGo = [&] {
+        std::lock_guard lock(mutex);
+        holding = false;
+        changed.notify_all();
+    };
+    const auto shown = desktop->launchXterm("late", "40x10+300+200");
+    if (!shown) letGo();
+    ASSERT_TRUE(shown);
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(5), [&] { return held; }));
+    }
+    EXPECT_FALSE(listed(shown->window)) << "the reader reported the window although held";
+
+    // Held longer than the patience: the wait ends all the same.
+    const auto start = std::chrono::steady_clock::now();
+    list.catchUp(0.1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+
+    std::thread later([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        letGo();
+    });
+    list.catchUp(10.0);
+    EXPECT_TRUE(listed(shown->window)) << "caught up without the window";
+    later.join();
+    stall.cancel();
 }
 
 TEST_F(X11ServicesTest, PanelsAreOrderedDirectlyAboveOrBelowAWindowsFrame) {
