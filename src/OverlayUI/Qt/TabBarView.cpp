@@ -10,6 +10,7 @@
 #include <QPropertyAnimation>
 #include <QRegion>
 #include <QVariantAnimation>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -499,11 +500,18 @@ void TabBarView::shapeFor(QSize size) {
     // without, and so is what windows stacked above the group cover.
     const QRectF shape(QPointF(0, 0), QSizeF(size));
     setMask(OverlayShapes::uncovered(OverlayShapes::region(backgroundPath(shape, style_)), cover_));
+    shapedAhead_ = size != this->size();
 }
 
 void TabBarView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    const bool ahead = shapedAhead_;
     updateMask();
+    // Shaped for this size before the window had it: the server keeps that
+    // shape, but a compositor cuts a shape to the window's size when it hears
+    // of it (mutter, muffin, KWin), and an equal mask is not sent again. Sent
+    // once more, it shows on the grown part too.
+    if (ahead && windowHandle()) windowHandle()->setMask(mask());
     relayout();
 }
 

@@ -244,6 +244,7 @@ private:
     BarPalette palette_ = BarPalette::light;
     Style style_;
     QRegion cover_;  // cut away: where other windows cover the strip
+    bool shapedAhead_ = false;  // the mask is for a size the window has not had yet
     bool tabsLifted_ = false;          // a tab drag positions the row itself
     std::optional<int> gapSlot_;       // the drop gap's spacer: before this tab
     double gapWidth_ = 0;
