@@ -834,19 +834,6 @@ TEST_P(X11OnWindowManager, TheReaderNeverWaitsForTheServer) {
     const xcb_window_t frame = desktop->windows().frameWindows({client->window}).front();
     ASSERT_NE(frame, kNoWindow);
     const xcb_window_t over = desktop->showPopup(Rect(300, 120, 120, 30));
-    const auto restackedTo = [&](std::uint32_t mode) -> std::optional<X11Event> {
-        log.clear();
-        const std::uint32_t values[] = {frame, mode};
-        xcb_configure_window(x.get(), over, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
-        x.flush();
-        std::optional<X11Event> seen;
-        log.waitFor([&](const X11Event& e) {
-            if (!e.rootChild || e.frameWindow != over || !e.restacked) return false;
-            seen = e;
-            return true;
-        });
-        return seen;
-    };
     const auto directlyBelow = [&](xcb_window_t w) {
         const auto tree = xcbReply(x.get(), xcb_query_tree_reply, xcb_query_tree(x.get(), x.root()));
         if (!tree) return kNoWindow;
@@ -855,15 +842,49 @@ TEST_P(X11OnWindowManager, TheReaderNeverWaitsForTheServer) {
         const auto at = std::find(children, end, w);
         return at == end || at == children ? kNoWindow : *(at - 1);
     };
-    const auto above = restackedTo(XCB_STACK_MODE_ABOVE);
-    ASSERT_TRUE(above) << "the restack above the frame was not told";
-    EXPECT_EQ(above->kind, Kind::rootChildConfigured);
-    EXPECT_EQ(above->aboveSibling, frame);
-    EXPECT_EQ(above->below, client->window);
-    EXPECT_TRUE(above->belowIsClient);
-    const auto below = restackedTo(XCB_STACK_MODE_BELOW);
+    // Restacks the popup against the frame, with the server held, when
+    // `when` (asked then) allows; what the reader told of it.
+    const auto restackedTo = [&](std::uint32_t mode, const std::function<bool()>& when) -> std::optional<X11Event> {
+        log.clear();
+        xcb_grab_server(x.get());
+        const bool allowed = !when || when();
+        if (allowed) {
+            const std::uint32_t values[] = {frame, mode};
+            xcb_configure_window(x.get(), over, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+        }
+        xcb_ungrab_server(x.get());
+        x.flush();
+        std::optional<X11Event> seen;
+        if (!allowed) return seen;
+        log.waitFor([&](const X11Event& e) {
+            if (!e.rootChild || e.frameWindow != over || !e.restacked) return false;
+            seen = e;
+            return true;
+        });
+        return seen;
+    };
+    // Window managers stack the windows they manage together again after a
+    // window of nobody's was put among them (KWin, metacity), now and then
+    // before the next step: it is made only while the popup is still
+    // directly above the frame, else both steps are made again.
+    std::optional<X11Event> below;
+    xcb_window_t belowFrame = kNoWindow;  // where the popup goes: above this one
+    bool made = false;
+    for (int attempt = 0; attempt < 4 && !made; ++attempt) {
+        const auto above = restackedTo(XCB_STACK_MODE_ABOVE, nullptr);
+        ASSERT_TRUE(above) << "the restack above the frame was not told";
+        EXPECT_EQ(above->kind, Kind::rootChildConfigured);
+        EXPECT_EQ(above->aboveSibling, frame);
+        EXPECT_EQ(above->below, client->window);
+        EXPECT_TRUE(above->belowIsClient);
+        below = restackedTo(XCB_STACK_MODE_BELOW, [&] {
+            belowFrame = directlyBelow(frame);
+            return made = directlyBelow(over) == frame;
+        });
+    }
+    ASSERT_TRUE(made) << "the window manager never left the popup above the frame";
     ASSERT_TRUE(below) << "the restack below the frame was not told";
-    EXPECT_EQ(below->aboveSibling, directlyBelow(over));
+    EXPECT_EQ(below->aboveSibling, belowFrame);
     EXPECT_EQ(below->uncovered, client->window);
     ASSERT_TRUE(handled());
     EXPECT_EQ(backend->readerWaits(), probe) << "on a restack of a window of nobody's";
