@@ -263,12 +263,23 @@ bool X11Desktop::floatOnTilingManager(xcb_window_t window) {
     if (manager_ != X11WindowManager::i3) return true;
     std::ostringstream command;
     command << "[id=" << window << "] floating enable";
-    // Until the client has taken its floating size inside the frame.
+    // Until the client has taken its floating size inside the frame, and
+    // i3 has done placing it (a busy i3 moves it once more after that).
+    std::optional<Rect> last;
+    auto since = std::chrono::steady_clock::now();
     return run({"i3-msg", "-q", command.str()}) == 0 && waitUntil([&] {
                const auto i = windows_->read(window);
                if (!i) return false;
                const auto& e = i->extents;
-               return i->frame.width() < 1000 && e.left < 10 && e.right < 10 && e.top < 40 && e.bottom < 10;
+               if (!(i->frame.width() < 1000 && e.left < 10 && e.right < 10 && e.top < 40 && e.bottom < 10)) {
+                   return false;
+               }
+               const auto now = std::chrono::steady_clock::now();
+               if (!last || !(*last == i->frame)) {
+                   last = i->frame;
+                   since = now;
+               }
+               return now - since >= std::chrono::milliseconds(300);
            });
 }
 

@@ -66,6 +66,13 @@ protected:
     }
 
     bool floatOnTilingManager(xcb_window_t w) { return desktop->floatOnTilingManager(w); }
+    // Once the backend's reader has handled every event the server sent
+    // before now: a new title of `w` (a window of the test's), as it tells.
+    bool readerCaughtUp(xcb_window_t w) {
+        log.clear();
+        desktop->setTitle(w, "mark " + std::to_string(++marks));
+        return log.waitFor(Kind::titleChanged, w);
+    }
     std::vector<xcb_window_t> rootChildren() {
         xcb_connection_t* c = desktop->connection().get();
         auto tree = xcbReply(c, xcb_query_tree_reply, xcb_query_tree(c, desktop->connection().root()));
@@ -130,6 +137,7 @@ protected:
     }
 
     X11EventLog log;
+    int marks = 0;
     Subscription subscription;
 };
 
@@ -253,7 +261,9 @@ TEST_P(X11OnWindowManager, AWindowsMarginsAreLeftOutOfItsFrameBothWays) {
     const Rect asked(300, 200, 420, 260);
     ASSERT_TRUE(windows().setFrame(w, asked));
     ASSERT_TRUE(frameBecomes(asked)) << describe(info(w)->frame);
-    // A move alone, from what the backend remembers of the window.
+    // A move alone, from what the backend remembers of the window (which
+    // has heard of the size by then, as the program has when it moves one).
+    ASSERT_TRUE(readerCaughtUp(w));
     const Rect moved(Point{340, 230}, asked.size);
     ASSERT_TRUE(windows().setPosition(w, moved.origin));
     ASSERT_TRUE(frameBecomes(moved)) << describe(info(w)->frame);
@@ -275,6 +285,8 @@ TEST_P(X11OnWindowManager, AWindowsMarginsAreLeftOutOfItsFrameBothWays) {
     ASSERT_TRUE(desktop->waitUntil([&] { return info(w)->state.maximizedVert; }));
     setMargins({0, 0, 0, 0});
     ASSERT_TRUE(desktop->waitUntil([&] { return info(w)->margins == X11FrameExtents{}; }));
+    // The program writes a frame once it has heard of the maximise.
+    ASSERT_TRUE(readerCaughtUp(w));
     ASSERT_TRUE(windows().setFrame(w, asked));
     ASSERT_TRUE(desktop->waitUntil([&] { return !info(w)->state.maximizedVert; }));
     // (Longer than a write made stays open to a change of the decoration.)
@@ -767,12 +779,7 @@ TEST_P(X11OnWindowManager, TheReaderNeverWaitsForTheServer) {
 
     // Every event the server sent before a new title of our window has been
     // handled once the reader tells of that title.
-    int marks = 0;
-    const auto handled = [&] {
-        log.clear();
-        desktop->setTitle(own, "mark " + std::to_string(++marks));
-        return log.waitFor(Kind::titleChanged, own);
-    };
+    const auto handled = [&] { return readerCaughtUp(own); };
     // The count sees a handler that asks the server on the reader's thread.
     {
         Subscription asking = backend->subscribe([&](const X11Event& e) {
@@ -843,10 +850,14 @@ TEST_P(X11OnWindowManager, TheReaderNeverWaitsForTheServer) {
         return at == end || at == children ? kNoWindow : *(at - 1);
     };
     // Restacks the popup against the frame, with the server held, when
-    // `when` (asked then) allows; what the reader told of it.
+    // `when` (asked then) allows; what the reader told of that restack,
+    // which puts the popup directly above `sibling` (metacity raises
+    // windows of nobody's again of its own).
+    xcb_window_t sibling = kNoWindow;
     const auto restackedTo = [&](std::uint32_t mode, const std::function<bool()>& when) -> std::optional<X11Event> {
         log.clear();
         xcb_grab_server(x.get());
+        sibling = mode == XCB_STACK_MODE_ABOVE ? frame : directlyBelow(frame);
         const bool allowed = !when || when();
         if (allowed) {
             const std::uint32_t values[] = {frame, mode};
@@ -857,7 +868,7 @@ TEST_P(X11OnWindowManager, TheReaderNeverWaitsForTheServer) {
         std::optional<X11Event> seen;
         if (!allowed) return seen;
         log.waitFor([&](const X11Event& e) {
-            if (!e.rootChild || e.frameWindow != over || !e.restacked) return false;
+            if (!e.rootChild || e.frameWindow != over || !e.restacked || e.aboveSibling != sibling) return false;
             seen = e;
             return true;
         });
@@ -868,23 +879,17 @@ TEST_P(X11OnWindowManager, TheReaderNeverWaitsForTheServer) {
     // before the next step: it is made only while the popup is still
     // directly above the frame, else both steps are made again.
     std::optional<X11Event> below;
-    xcb_window_t belowFrame = kNoWindow;  // where the popup goes: above this one
     bool made = false;
-    for (int attempt = 0; attempt < 4 && !made; ++attempt) {
+    for (int attempt = 0; attempt < 6 && !made; ++attempt) {
         const auto above = restackedTo(XCB_STACK_MODE_ABOVE, nullptr);
         ASSERT_TRUE(above) << "the restack above the frame was not told";
         EXPECT_EQ(above->kind, Kind::rootChildConfigured);
-        EXPECT_EQ(above->aboveSibling, frame);
         EXPECT_EQ(above->below, client->window);
         EXPECT_TRUE(above->belowIsClient);
-        below = restackedTo(XCB_STACK_MODE_BELOW, [&] {
-            belowFrame = directlyBelow(frame);
-            return made = directlyBelow(over) == frame;
-        });
+        below = restackedTo(XCB_STACK_MODE_BELOW, [&] { return made = directlyBelow(over) == frame; });
     }
     ASSERT_TRUE(made) << "the window manager never left the popup above the frame";
     ASSERT_TRUE(below) << "the restack below the frame was not told";
-    EXPECT_EQ(below->aboveSibling, belowFrame);
     EXPECT_EQ(below->uncovered, client->window);
     ASSERT_TRUE(handled());
     EXPECT_EQ(backend->readerWaits(), probe) << "on a restack of a window of nobody's";
