@@ -4,7 +4,9 @@
 // backend's event reader; the caller's own on the simulated desktop), in
 // order, it hands the owner every new frame it reads of a window, runs the
 // commands posted to it from other threads, and after each read and each
-// batch of commands lets the owner push what changed. Frames go out through
+// batch of commands lets the owner push what changed. Each read says
+// whether it came before the server had the writes made to its window:
+// landings are judged by that order, not by time. Frames go out through
 // the port on that same thread only, never waiting for the server: a write
 // the platform cannot make from what it knows goes out elsewhere, after
 // every earlier one to the same window and before every later one.
@@ -28,6 +30,10 @@ struct FollowRequest {
     bool minimized = false;
     bool shaded = false;  // rolled up to its title bar
     Size increments{};    // the window's size increments, as far as known without asking
+    // Read before the server had every frame written to this window (the
+    // port's marker behind the last write had not come back): what the
+    // window manager did before it had the write, not an answer to it.
+    bool behindWrites = false;
 };
 
 class FramePort {

@@ -73,6 +73,7 @@ void FrameOwner::setMinimizeChanged(std::map<WindowID, double> changed) {
 void FrameOwner::write(WindowID window, ProcessID pid, const Rect& frame, std::optional<Basis> basis,
                        FramePort::Made made) {
     run([=, made = std::move(made)](FrameOwner& self) {
+        self.noteAsked(window, frame);
         if (basis && self.isStale(*basis)) return;
         if (basis) {
             // Sent already by a follow of that read.
@@ -81,13 +82,14 @@ void FrameOwner::write(WindowID window, ProcessID pid, const Rect& frame, std::o
                 if (!last.byWrite && last.frame == frame && last.basis && last.basis->source == basis->source) return;
             }
         }
-        self.tell(Out{window, pid, frame, made}, Told{frame, self.now(), true, basis});
+        self.tell(Out{window, pid, frame, made}, Told{frame, true, basis});
     });
 }
 
 void FrameOwner::writeMaximized(WindowID window, const Rect& frame, FramePort::Made made) {
     run([=, made = std::move(made)](FrameOwner& self) {
-        self.tell(Out{window, 0, frame, made, true}, Told{frame, self.now(), true, {}});
+        self.noteAsked(window, frame);
+        self.tell(Out{window, 0, frame, made, true}, Told{frame, true, {}});
     });
 }
 
@@ -99,11 +101,12 @@ void FrameOwner::frameRead(const FollowRequest& r) {
     read.now = now();
     Window& window = windows_[read.source];
     window.increments = read.increments;
-    window.reads.push_back(read.frame);
+    window.reads.push_back({read.frame, window.writes, read.behindWrites});
+    if (window.lastWrite && isLanded(read.frame, *window.lastWrite, window.increments)) window.lastWriteReported = true;
     if (window.reads.size() > kReadsKept) window.reads.pop_front();
     window.followed.reset();
     if (window.last && isLanded(read.frame, window.last->frame, window.increments)) window.onItsWay.clear();
-    if (isLanding(window, read.frame, read.now)) return;
+    if (isLanding(window, read)) return;
     const auto id = byActive_.find(read.source);
     if (id == byActive_.end()) return;
     const Group& group = groups_.at(id->second);
@@ -119,7 +122,7 @@ void FrameOwner::frameRead(const FollowRequest& r) {
         const Window* m = find(member.window);
         if (m && m->last && m->last->frame == read.frame) continue;
         if (atCommitted && (!m || !m->last || m->last->byWrite)) continue;
-        tell(Out{member.window, member.pid, read.frame, {}, false}, Told{read.frame, read.now, false, Basis{read.source, read.frame}});
+        tell(Out{member.window, member.pid, read.frame, {}, false}, Told{read.frame, false, Basis{read.source, read.frame}});
     }
 }
 
@@ -148,11 +151,12 @@ void FrameOwner::windowGone(WindowID window) {
 void FrameOwner::tell(Out out, Told told) {
     const WindowID window = out.window;
     Window& w = windows_[window];
-    std::erase_if(w.recent, [&](const Told& t) { return told.at - t.at > lifetime; });
     // A window told the frame it last reported has it already: no report
     // of it is to come.
-    if (told.byWrite) w.landed = !w.reads.empty() && isLanded(w.reads.back(), told.frame, w.increments);
-    w.recent.push_back(told);
+    if (told.byWrite) {
+        if (!w.reads.empty() && isLanded(w.reads.back().frame, told.frame, w.increments)) w.landing.reset();
+        else w.landing = told.frame;
+    }
     w.last = told;
     w.onItsWay.push_back(told.frame);
     if (w.onItsWay.size() > kOnItsWayKept) w.onItsWay.pop_front();
@@ -165,14 +169,24 @@ void FrameOwner::tell(Out out, Told told) {
     out_.push_back(std::move(out));
 }
 
-bool FrameOwner::isLanding(Window& window, const Rect& read, double at) {
-    if (window.landed) return false;
-    const auto write = std::find_if(window.recent.rbegin(), window.recent.rend(), [](const Told& t) { return t.byWrite; });
-    if (write == window.recent.rend() || at - write->at > lifetime || isLanded(read, write->frame, window.increments)) {
-        window.landed = true;
-        return false;
+void FrameOwner::noteAsked(WindowID window, const Rect& frame) {
+    Window& w = windows_[window];
+    ++w.writes;
+    w.lastWrite = frame;
+    w.beforeLastWrite.reset();
+    if (!w.reads.empty()) w.beforeLastWrite = w.reads.back().frame;
+    w.lastWriteReported = false;
+}
+
+bool FrameOwner::isLanding(Window& window, const FollowRequest& read) {
+    if (!window.landing) return false;
+    // What the window did before the server had the write is no answer.
+    if (!isLanded(read.frame, *window.landing, window.increments) &&
+        (read.behindWrites || (window.beforeLastWrite && read.frame == *window.beforeLastWrite))) {
+        return true;
     }
-    return true;
+    window.landing.reset();
+    return false;
 }
 
 bool FrameOwner::isStale(const Basis& basis) const {
@@ -180,9 +194,10 @@ bool FrameOwner::isStale(const Basis& basis) const {
     // leaves them to the session, which may find the group where it is
     // when it comes to that read, and send nothing then.
     const Window* source = find(basis.source);
-    if (!source || source->reads.empty() || source->reads.back() == basis.read) return false;
-    if (!source->followed || !(*source->followed == source->reads.back())) return false;
-    return std::find(source->reads.begin(), source->reads.end(), basis.read) != source->reads.end();
+    if (!source || source->reads.empty() || source->reads.back().frame == basis.read) return false;
+    if (!source->followed || !(*source->followed == source->reads.back().frame)) return false;
+    return std::any_of(source->reads.begin(), source->reads.end(),
+                       [&](const Window::Read& r) { return r.frame == basis.read; });
 }
 
 bool FrameOwner::isLanded(const Rect& read, const Rect& told, Size increments) const {
@@ -204,7 +219,17 @@ const FrameOwner::Window* FrameOwner::find(WindowID window) const {
 bool FrameOwner::wasFollowed(WindowID window, const Rect& frame) const {
     std::lock_guard lock(mutex_);
     const Window* w = find(window);
-    return w && w->followed && *w->followed == frame && !w->reads.empty() && w->reads.back() == frame;
+    return w && w->followed && *w->followed == frame && !w->reads.empty() && w->reads.back().frame == frame;
+}
+
+bool FrameOwner::isBeforeWrites(WindowID window, const Rect& read, std::uint64_t written) const {
+    std::lock_guard lock(mutex_);
+    const Window* w = find(window);
+    if (!w || (w->lastWrite && isLanded(read, *w->lastWrite, w->increments))) return false;
+    if (!w->lastWriteReported && w->beforeLastWrite && read == *w->beforeLastWrite) return true;
+    const auto latest = std::find_if(w->reads.rbegin(), w->reads.rend(), [&](const Window::Read& r) { return r.frame == read; });
+    if (latest == w->reads.rend()) return false;
+    return latest->behindWrites || latest->writesBefore < written;
 }
 
 bool FrameOwner::isPassing(WindowID window, const Rect& read) const {
@@ -230,7 +255,7 @@ std::optional<Rect> FrameOwner::reported(WindowID window) const {
     std::lock_guard lock(mutex_);
     const Window* w = find(window);
     if (!w || w->reads.empty()) return std::nullopt;
-    return w->reads.back();
+    return w->reads.back().frame;
 }
 
 }  // namespace tessaly

@@ -18,6 +18,12 @@
 // followed: a read followed here is adopted there as it stands, so the two
 // never decide one read apart.
 //
+// A window the session wrote to is not followed on what it reports from
+// before the server had the write (see FollowRequest::behindWrites), nor on
+// the frame it had before reported again, until it reports the frame
+// written or another one after it: landings are judged by the order of
+// events, never by time.
+//
 // The session's own writes carry the read they answer (an adoption of the
 // active member's frame): one whose window has reported a newer frame since,
 // which was followed here, is left out (the members went on with it), and
@@ -60,10 +66,6 @@ public:
         Rect read;
     };
 
-    // A write of the session's to a window holds its follow back at most
-    // this long while the window has not reported it (a window manager may
-    // put it elsewhere, or nowhere new).
-    static constexpr double lifetime = 1.0;
     // How far an edge read may be from the one told and still have landed.
     static constexpr double tolerance = 4.0;
 
@@ -93,6 +95,13 @@ public:
     // moves its reports come after newer frames were told), not a move of
     // its own.
     bool isPassing(WindowID window, const Rect& read) const;
+    // `read`, the window's latest read of that frame, came before the
+    // newest of the `written` writes the session has asked for the window
+    // (it was read before that write was made here, or before the server
+    // had the writes made to the window), and that write is not of this
+    // frame: the window was told another since, and its answer is to come.
+    // False for a frame the owner has not read.
+    bool isBeforeWrites(WindowID window, const Rect& read, std::uint64_t written) const;
     // What the server was last told of the window's frame, and what the
     // window last reported (for tests).
     std::optional<Rect> told(WindowID window) const;
@@ -108,16 +117,30 @@ private:
 
     struct Told {
         Rect frame;
-        double at = 0;
         bool byWrite = false;  // the session's (else a follow here)
         std::optional<Basis> basis;
     };
     struct Window {
         std::optional<Told> last;  // what the server was last told
-        std::deque<Told> recent;   // told in the last `lifetime`, oldest first
         std::deque<Rect> onItsWay;  // told since the window last reported the frame told last
-        bool landed = true;      // the session's last write was reported (or outlived `lifetime`)
-        std::deque<Rect> reads;  // the latest reads, newest last
+        // The session's last write, until the window reports it or another
+        // frame read after the server had it (the window manager's answer,
+        // or a move of the window's own after it).
+        std::optional<Rect> landing;
+        std::uint64_t writes = 0;       // the session's writes asked for, made here or left out
+        std::optional<Rect> lastWrite;  // the frame of the newest of them
+        // Where the window was last read when the newest of them was asked
+        // for: read again after it, that frame is no answer to it (a window
+        // manager reports an unchanged frame again as it restacks or
+        // activates the window).
+        std::optional<Rect> beforeLastWrite;
+        bool lastWriteReported = false;  // read where the newest write put it since
+        struct Read {
+            Rect frame;
+            std::uint64_t writesBefore = 0;  // `writes` when it was read
+            bool behindWrites = false;
+        };
+        std::deque<Read> reads;  // the latest reads, newest last
         Size increments;
         std::optional<Rect> followed;  // the latest read followed as it stands
     };
@@ -132,7 +155,9 @@ private:
     // Under mutex_, on the port's thread.
     void run(std::function<void(FrameOwner&)> command);
     void tell(Out out, Told told);
-    bool isLanding(Window& window, const Rect& read, double at);
+    bool isLanding(Window& window, const FollowRequest& read);
+    // The session asked for a write of `frame` to the window (made or not).
+    void noteAsked(WindowID window, const Rect& frame);
     bool isStale(const Basis& basis) const;
     bool isLanded(const Rect& read, const Rect& told, Size increments) const;
     const Window* find(WindowID window) const;

@@ -541,6 +541,9 @@ private:
     // The window system's frame writes, through the owner.
     void writeThroughOwner(WindowID window, ProcessID pid, const Rect& frame, bool maximizes,
                            std::function<void()> made);
+    // A report of `frame` the window made before the newest write the
+    // session asked for it (see FrameOwner::isBeforeWrites).
+    bool isBeforeOwnWrite(WindowID windowID, const Rect& frame) const;
     // While it lives, the session's writes answer the read `frame` of
     // `source` (an adoption of the active member's frame).
     class Adoption {
@@ -874,6 +877,7 @@ private:
     };
     OwnerView toldOwner_;
     std::optional<FrameOwner::Basis> adopting_;  // see Adoption
+    std::unordered_map<WindowID, std::uint64_t> writesAsked_;  // frame writes asked of the owner, per window
     int turnDepth_ = 0;
     bool pendingSpaceReplace_ = false;
     bool focusSweepScheduled_ = false;

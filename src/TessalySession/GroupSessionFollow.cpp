@@ -79,6 +79,7 @@ void GroupSession::writeThroughOwner(WindowID window, ProcessID pid, const Rect&
     // What the owner follows by goes before the write: a frame the write
     // brings is judged by the state that made it.
     tellOwner();
+    ++writesAsked_[window];
     if (maximizes) frameOwner_->writeMaximized(window, frame, std::move(made));
     else frameOwner_->write(window, pid, frame, adopting_, std::move(made));
 }
@@ -86,6 +87,11 @@ void GroupSession::writeThroughOwner(WindowID window, ProcessID pid, const Rect&
 // Landing and passing through are judged as every other frame check here.
 static_assert(FrameOwner::tolerance == GroupSession::resyncVerifyTolerance);
 static_assert(AXWindowSystem::frameTolerance == GroupSession::resyncVerifyTolerance);
+
+bool GroupSession::isBeforeOwnWrite(WindowID windowID, const Rect& frame) const {
+    const auto asked = writesAsked_.find(windowID);
+    return frameOwner_ && asked != writesAsked_.end() && frameOwner_->isBeforeWrites(windowID, frame, asked->second);
+}
 
 bool GroupSession::isOnItsWay(WindowID windowID, const Rect& frame) const {
     return frameOwner_ && frameOwner_->isPassing(windowID, frame);

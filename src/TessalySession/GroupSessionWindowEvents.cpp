@@ -14,6 +14,7 @@ void GroupSession::handleWindowEvent(const WindowSystemEvent& event) {
     using E = WindowSystemEvent;
     std::visit(Overloaded{
                    [&](const E::WindowDestroyed& e) {
+                       writesAsked_.erase(e.windowID);
                        snapBackBudget_.forget(e.windowID);
                        quietStrays_.erase(e.windowID);
                        strayChecks_.erase(e.windowID);
@@ -131,6 +132,13 @@ void GroupSession::handleFrameChanged(const WindowSystemEvent::WindowFrameChange
                 holdForMaximizeState(*group, id, event.frame, std::max(maximizeStepsWait, heldFor));
                 return;
             default: break;
+        }
+        // Read before the session wrote the window another frame (a report
+        // still on its way here when it wrote): that frame is no longer the
+        // group's to take; the answer to the write follows.
+        if (isBeforeOwnWrite(id, event.frame)) {
+            traceReconcile("before our write: " + std::to_string(id) + " read=" + frameLog(event.frame));
+            return;
         }
         // The owner may have moved the other members already.
         const Adoption adoption(*this, id, event.frame);

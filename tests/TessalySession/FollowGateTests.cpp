@@ -149,9 +149,8 @@ TEST_F(FollowGates, EachRuleHoldsTheMembersBackWhileItAppliesAndLetsThemFollowAt
              const Rect anywhere(40 + offset(), 3, 500, 400);
              EXPECT_EQ(movedAtOnce(anywhere), followers()) << "kept behind";
              input->leftMouseUp(nowhere);
-             // The session confines the frame: the window's reports are
-             // its own until it lands (or a while has passed).
-             run(FrameOwner::lifetime + 0.1);
+             // The session confines the frame; the window lands there.
+             run(1.1);
              for (const WindowID id : followers()) EXPECT_EQ(frameOf(id), group().frame) << id;
              ++opened["held"];
              expectFollowed(near(offset(), offset()), "after a drag");
@@ -213,9 +212,8 @@ TEST_F(FollowGates, EachRuleHoldsTheMembersBackWhileItAppliesAndLetsThemFollowAt
              run(GroupSession::maximizeStepsWait + 0.05);
              EXPECT_EQ(group().frame, before) << "the zoom undone";
              expectHeldBack(asked, "zoom echo");
-             // The undo is read back and sent again, to a window that says
-             // nothing of it landing: its reports are its own a while later.
-             run(GroupSession::frameVerifyDelay + FrameOwner::lifetime + 0.1);
+             // The undo is read back, and sent again where it did not land.
+             run(GroupSession::frameVerifyDelay + 1.1);
              EXPECT_EQ(group().frame, before) << "an echo is no new frame";
              expectFollowed(near(offset(), offset()), "confined");
              expectFollowed(near(offset(), offset()), "re-zoom");

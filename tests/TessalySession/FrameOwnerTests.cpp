@@ -2,8 +2,9 @@
 // member once, and only where it was not told the frame already; the
 // session's write that a follow sent already, or that answers a read the
 // window has moved on from, does not go out; a window written to is not
-// followed until it reports the frame or a while has passed; a frame told
-// a moment ago is one the window passes through. Virtual clock.
+// followed on what it reports from before the server had the write, and a
+// read before the session's newest write is known as such; a frame told a
+// moment ago is one the window passes through. Virtual clock.
 #include "TessalySession/FrameOwner.h"
 
 #include <gtest/gtest.h>
@@ -39,12 +40,14 @@ public:
     }
     void sendLater(WindowID window, Made made) override { sent.push_back({window, {}, static_cast<bool>(made)}); }
 
-    // The platform reads a new frame of `window`.
-    void read(WindowID window, const Rect& frame) {
+    // The platform reads a new frame of `window` (`behind`: from before the
+    // server had the writes made to it).
+    void read(WindowID window, const Rect& frame, bool behind = false) {
         FollowRequest r;
         r.source = window;
         r.frame = frame;
         r.buttonUp = true;
+        r.behindWrites = behind;
         const auto o = owner.lock();
         o->frameRead(r);
         o->push();
@@ -99,23 +102,29 @@ TEST_F(FrameOwnerScenario, EachFrameGoesOutOnceFromOnePlaceAndStaleOnesNot) {
     owner->write(3, 30, further, std::nullopt, made);
     EXPECT_EQ(take(), (std::vector<Sent>{{3, further, true}}));
 
-    // The session writes the active member: its reports on the way there
-    // move nobody; once it reports the frame, moves are followed again.
+    // The session writes the active member: what it reports from before the
+    // server had the write moves nobody, however late it comes; once it
+    // reports the frame, moves are followed again.
     owner->write(1, 10, home, std::nullopt, made);
     EXPECT_EQ(take(), (std::vector<Sent>{{1, home, true}}));
-    port->read(1, Rect(further.origin, Size{640, 480}));
-    port->read(1, further);
-    EXPECT_TRUE(take().empty()) << "on its way";
+    port->read(1, Rect(further.origin, Size{640, 480}), true);
+    clock.advance(5);
+    port->read(1, further, true);
+    EXPECT_TRUE(take().empty()) << "from before the write";
     // Landed on the group's frame: only the member a follow moved away goes
     // back; the other was last told by the session, which answers for it.
     port->read(1, home);
     EXPECT_EQ(take(), (std::vector<Sent>{{2, home, false}}));
     port->read(1, moved);
     EXPECT_EQ(take(), (std::vector<Sent>{{2, moved, false}, {3, moved, false}}));
-    // A write that never lands holds the follow back only a while.
+    // A write the window manager answers with another frame: that frame is
+    // the window's, followed at once; the frame it had before, reported
+    // again (as a window manager does when it restacks the window), is no
+    // answer.
     owner->write(1, 10, home, std::nullopt, made);
     take();
-    clock.advance(FrameOwner::lifetime + 0.1);
+    port->read(1, moved);
+    EXPECT_TRUE(take().empty()) << "no answer";
     port->read(1, further);
     EXPECT_EQ(take(), (std::vector<Sent>{{2, further, false}, {3, further, false}}));
 
@@ -138,6 +147,25 @@ TEST_F(FrameOwnerScenario, EachFrameGoesOutOnceFromOnePlaceAndStaleOnesNot) {
     owner->setGroup(id, group);
     port->read(1, moved);
     EXPECT_EQ(take(), (std::vector<Sent>{{2, moved, false}, {3, moved, false}}));
+
+    // A read that came before the newest write the session asked for (made
+    // here yet or not), or before the server had it, is before it, unless
+    // it is of the frame written.
+    owner->write(4, 40, home, std::nullopt, made);
+    port->read(4, further);
+    EXPECT_FALSE(owner->isBeforeWrites(4, further, 1));
+    EXPECT_TRUE(owner->isBeforeWrites(4, further, 2)) << "asked, not made here yet";
+    owner->write(4, 40, moved, std::nullopt, made);
+    const Rect elsewhere(Point{60, 70}, home.size);
+    port->read(4, elsewhere, true);
+    EXPECT_TRUE(owner->isBeforeWrites(4, elsewhere, 2)) << "before the server had it";
+    EXPECT_FALSE(owner->isBeforeWrites(4, moved, 2)) << "the frame written";
+    port->read(4, further);
+    EXPECT_TRUE(owner->isBeforeWrites(4, further, 2)) << "where it was before, again";
+    port->read(4, elsewhere);
+    EXPECT_FALSE(owner->isBeforeWrites(4, elsewhere, 2)) << "the answer";
+    EXPECT_FALSE(owner->isBeforeWrites(4, home, 2)) << "never read";
+    take();
 
     // Gone: nothing of the group follows.
     owner->dropGroup(id);

@@ -160,10 +160,10 @@ TEST_F(MemberFollowing, AMoveReadAsHeldThatTheSessionKnowsNoDragOfMovesNobodyAtO
     for (const WindowID id : followers(group(), session->tabbedAside())) EXPECT_EQ(frameOf(id), group().frame) << id;
 }
 
-// The session's own change of the active member's frame, reported on its
-// way there (a window manager that moves a frame before it resizes it, or a
-// report from before the change): no member follows that at once. Once the
-// frame is reported where the session put it, moves are followed again.
+// The session's own change of the active member's frame, with reports of
+// the window from before the window manager had it (late ones): no member
+// follows those at once. Once the frame is reported where the session put
+// it, moves are followed again.
 TEST_F(MemberFollowing, AFrameTheSessionWroteIsNotFollowedOnItsWay) {
     makeGroup();
     const Rect before = group().frame;
@@ -175,8 +175,8 @@ TEST_F(MemberFollowing, AFrameTheSessionWroteIsNotFollowedOnItsWay) {
     const Rect zoomed = group().frame;
     ASSERT_NE(zoomed, before);
     env.desktop->clearAXCalls();
-    env.desktop->moveWindow(1, Rect(zoomed.origin, before.size));  // moved, not resized yet
-    env.desktop->moveWindow(1, before);                             // a report from before
+    env.desktop->moveWindowBeforeWrites(1, Rect(zoomed.origin, before.size));
+    env.desktop->moveWindowBeforeWrites(1, before);
     for (const auto& [id, count] : positionWrites()) EXPECT_EQ(count, 0) << "window " << id;
     env.desktop->moveWindow(1, zoomed);
     run(1.0);

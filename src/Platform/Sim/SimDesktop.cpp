@@ -683,6 +683,12 @@ void SimDesktop::moveWindow(WindowID id, const Rect& frame) {
     });
 }
 
+void SimDesktop::moveWindowBeforeWrites(WindowID id, const Rect& frame) {
+    frames_->setBehindWrites(true);
+    moveWindow(id, frame);
+    frames_->setBehindWrites(false);
+}
+
 void SimDesktop::setLeftButtonSource(std::function<bool()> isDown) { frames_->setLeftButtonSource(std::move(isDown)); }
 
 void SimDesktop::setTitle(WindowID id, const std::string& title) {

@@ -167,6 +167,9 @@ public:
     void addWindow(const SimWindowSpec& spec);
     // The user moves or resizes the window (moved/resized notifications).
     void moveWindow(WindowID id, const Rect& frame);
+    // As moveWindow, reported as a window manager's report from before it
+    // had the writes made to the window since (a late one).
+    void moveWindowBeforeWrites(WindowID id, const Rect& frame);
     void setTitle(WindowID id, const std::string& title);
     void setMinimized(WindowID id, bool minimized);
     void setFullScreen(WindowID id, bool fullScreen);

@@ -18,6 +18,7 @@ void SimFramePort::frameChanged(WindowID window) {
     read.minimized = changed->spec.minimized;
     read.shaded = changed->shaded;
     read.increments = FrameLanding::increments(&desktop_, window);
+    read.behindWrites = behind_;
     owner->frameRead(read);
     owner->push();
 }

@@ -27,6 +27,8 @@ public:
     void setLeftButtonSource(std::function<bool()> isDown) { leftButtonDown_ = std::move(isDown); }
     // The desktop changed the window's frame.
     void frameChanged(WindowID window);
+    // The reads from now on are from before the writes made so far.
+    void setBehindWrites(bool behind) { behind_ = behind; }
     void windowGone(WindowID window);
 
     // FramePort.
@@ -42,6 +44,7 @@ private:
     std::shared_ptr<DispatchQueue> queue_;
     std::function<bool()> leftButtonDown_;
     std::weak_ptr<Owner> owner_;
+    bool behind_ = false;
 };
 
 }  // namespace tessaly

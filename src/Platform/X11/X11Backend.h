@@ -130,6 +130,14 @@ public:
     // reader's own thread.
     bool catchUp(std::chrono::milliseconds patience);
 
+    // Puts a mark behind every request made so far on the request
+    // connection (not flushed), and answers its number; marks are seen by
+    // the reader in number order, and marksSeen() tells how many it has
+    // taken in: once it has seen this one, every event the server sent
+    // after those requests is read. 0 without a reader. Any thread.
+    std::uint64_t mark() { return cache_.mark(); }
+    std::uint64_t marksSeen() const { return cache_.marksSeen(); }
+
     // Whether reads answer from the clients kept in memory (on by default;
     // off, every read asks the server, as for measuring the difference).
     void setKeepsClients(bool keeps);

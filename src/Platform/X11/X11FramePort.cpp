@@ -42,7 +42,11 @@ void X11FramePort::frameRead(const FollowRequest& read) {
         owner = owner_.lock();
     }
     if (!owner) return;
-    owner->frameRead(read);
+    FollowRequest r = read;
+    const auto marked = markedAt_.find(read.source);
+    r.behindWrites = queued_.contains(read.source) ||
+                     (marked != markedAt_.end() && marked->second > backend_->marksSeen());
+    owner->frameRead(r);
     pushAndFlush();
 }
 
@@ -55,12 +59,17 @@ void X11FramePort::pushAndFlush() {
         owner = owner_.lock();
     }
     if (owner) owner->push();
-    if (sent_) backend_->connection().flush();
-    sent_ = false;
+    if (sentNow_.empty()) return;
+    // One mark behind all of them.
+    const std::uint64_t mark = backend_->mark();
+    for (const WindowID window : sentNow_) markedAt_[window] = mark;
+    sentNow_.clear();
+    backend_->connection().flush();
 }
 
 void X11FramePort::windowGone(WindowID window) {
     queued_.erase(window);
+    markedAt_.erase(window);
     std::shared_ptr<Owner> owner;
     {
         std::lock_guard lock(mutex_);
@@ -71,7 +80,7 @@ void X11FramePort::windowGone(WindowID window) {
 
 void X11FramePort::sendFrame(WindowID window, ProcessID pid, const Rect& frame, const Made& made) {
     if (!queued_.contains(window) && backend_->windows().sendFrameIfKnown(window, frame, pid)) {
-        sent_ = true;
+        sentNow_.push_back(window);
         if (sentObserver_) sentObserver_(window, frame);
         return;
     }
@@ -83,6 +92,7 @@ void X11FramePort::sendFrame(WindowID window, ProcessID pid, const Rect& frame, 
 void X11FramePort::sendLater(WindowID window, Made made) {
     if (!writes_) {
         made();
+        sentNow_.push_back(window);
         return;
     }
     ++queued_[window];
@@ -98,6 +108,9 @@ void X11FramePort::sendLater(WindowID window, Made made) {
             if (const auto found = port->queued_.find(window); found != port->queued_.end() && --found->second <= 0) {
                 port->queued_.erase(found);
             }
+            // Made: its window's reads are from before it until this mark.
+            port->markedAt_[window] = port->backend_->mark();
+            port->backend_->connection().flush();
         });
     });
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "Platform/Clock.h"
 #include "Platform/DispatchQueue.h"
@@ -62,7 +63,10 @@ private:
 
     // The reader's thread only.
     std::unordered_map<WindowID, int> queued_;  // writes on `writes_` not made yet
-    bool sent_ = false;                         // a write went out since the last flush
+    // The mark put behind the last write to a window: until the reader has
+    // seen it, the window's reads are from before the write.
+    std::unordered_map<WindowID, std::uint64_t> markedAt_;
+    std::vector<WindowID> sentNow_;  // written at once since the last flush
 };
 
 }  // namespace tessaly

@@ -13,6 +13,18 @@ void X11WindowCache::marked() {
     ++marksSeen_;
 }
 
+std::uint64_t X11WindowCache::mark() {
+    std::lock_guard lock(mutex_);
+    if (!sendMark_) return 0;
+    sendMark_();
+    return ++marksSent_;
+}
+
+std::uint64_t X11WindowCache::marksSeen() const {
+    std::lock_guard lock(mutex_);
+    return marksSeen_;
+}
+
 void X11WindowCache::activate() {
     if (active_.load() || startAsked_.exchange(true)) return;
     if (startWatching_) startWatching_();

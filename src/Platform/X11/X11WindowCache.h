@@ -200,6 +200,11 @@ public:
     void stackingListChanged();
     // The reader has seen the next mark.
     void marked();
+    // Queues a mark of its own, in count order with the others (not
+    // flushed); its number, 0 when none can be sent.
+    std::uint64_t mark();
+    // How many marks the reader has seen: every one up to this number.
+    std::uint64_t marksSeen() const;
 
 private:
     struct Entry {

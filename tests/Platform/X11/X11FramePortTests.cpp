@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <future>
 #include <mutex>
 
 #include "Platform/ThreadQueueFactory.h"
@@ -51,7 +52,8 @@ protected:
     // `sent` hears of each move sent at once.
     void follow(const X11Desktop::Client& active, const std::vector<FrameOwner::Member>& members,
                 std::function<void(WindowID, const Rect&)> sent = {}) {
-        port = X11FramePort::make(backend, std::make_shared<SystemClock>(), queues.makeSerialQueue("frames"));
+        writes = queues.makeSerialQueue("frames");
+        port = X11FramePort::make(backend, std::make_shared<SystemClock>(), writes);
         port->setSentObserver(std::move(sent));
         owner = FrameOwner::make(port);
         FrameOwner::Group group;
@@ -73,6 +75,7 @@ protected:
     X11EventLog log;
     Subscription subscription;
     ThreadQueueFactory queues;
+    std::shared_ptr<DispatchQueue> writes;  // where the writes that wait for their turn are made
     std::shared_ptr<X11FramePort> port;
     std::shared_ptr<FrameOwner> owner;
 };
@@ -152,6 +155,41 @@ TEST_F(X11FramePortTest, MembersMoveOnTheReadersThreadBeforeSubscribersWithoutWa
     const auto ordinary = X11Connection::open(desktop->display());
     ASSERT_TRUE(ordinary);
     EXPECT_GT(priorityOf(backend->connection()), priorityOf(*ordinary));
+}
+
+// A write of the session's that waits for its turn (a maximise) holds the
+// follow of its window back while the window reports what it did before
+// the server had the write, however long that takes; once the write is
+// made and the server has it, the window's moves are followed again.
+TEST_F(X11FramePortTest, AWindowIsNotFollowedOnWhatItDidBeforeTheServerHadAWriteToIt) {
+    const auto active = desktop->launchXlogo("200x140+60+60");
+    const auto member = desktop->launchXlogo("200x140+400+60");
+    ASSERT_TRUE(active && member);
+    const auto& windows = backend->windows();
+    ASSERT_NO_FATAL_FAILURE(makeKnownForMoves({*active, *member}));
+    ASSERT_NO_FATAL_FAILURE(follow(*active, {{member->window, member->pid}}));
+    const Size size = windows.read(active->window)->frame.size;
+    const Rect start = fromServer(member->window)->frame;
+
+    std::promise<void> release;
+    writes->async([held = release.get_future().share()] { held.wait(); });
+    std::atomic<bool> made{false};
+    owner->writeMaximized(active->window, Rect(Point{0, 0}, size), [&made] { made = true; });
+    desktop->waitUntil([] { return false; }, std::chrono::milliseconds(1100));  // longer than any time window
+    const Rect early(Point{300, 320}, size);
+    ASSERT_TRUE(windows.setPosition(active->window, early.origin, active->pid));
+    ASSERT_TRUE(desktop->waitUntil([&] { return fromServer(active->window)->frame == early; }));
+    ASSERT_TRUE(backend->catchUp(kX11Patience));
+    desktop->waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(fromServer(member->window)->frame, start) << "followed before the server had the write";
+    EXPECT_FALSE(made.load());
+
+    release.set_value();
+    ASSERT_TRUE(desktop->waitUntil([&] { return made.load(); }));
+    const Rect later(Point{340, 260}, size);
+    ASSERT_TRUE(windows.setPosition(active->window, later.origin, active->pid));
+    EXPECT_TRUE(desktop->waitUntil([&] { return fromServer(member->window)->frame == later; }))
+        << "not followed once the server had the write";
 }
 
 // i3 keeps a tiled member where it tiles it: every move sent to it is
