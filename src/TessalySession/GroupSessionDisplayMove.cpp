@@ -3,6 +3,7 @@
 // to another display, keeping its place relative to the work area.
 #include "TessalyCore/WindowPlacement.h"
 #include "Platform/FrameLanding.h"
+#include "TessalySession/FrameLog.h"
 #include "TessalySession/GroupSession.h"
 
 namespace tessaly {
@@ -27,11 +28,18 @@ void GroupSession::applyGroupFrame(const TabGroup& group, const AXWindowRef& dri
 void GroupSession::tabBarDidRequestMaximize(const Uuid& groupID) {
     whenEngineIdle([this, groupID] {
         const auto group = wholeFrameChangeable(groupID);
-        if (!group) return;
+        if (!group) {
+            traceReconcile("bar maximise: not now (displays settling, or no usable active member)");
+            return;
+        }
         const AXWindowRef driveWindow = visibleDriveWindow(*group);
         const double at = now();
-        if (const auto record = zoomRecords_.find(groupID);
-            record != zoomRecords_.end() && isAtZoomedFrame(record->second, *group)) {
+        const auto record = zoomRecords_.find(groupID);
+        traceReconcile("bar maximise: group=" + frameLog(group->frame) +
+                       (record == zoomRecords_.end() ? std::string(" no zoom")
+                                                     : " zoomed=" + frameLog(record->second.zoomedFrame) +
+                                                           (record->second.restoredAt ? " restored" : "")));
+        if (record != zoomRecords_.end() && isAtZoomedFrame(record->second, *group)) {
             const Rect back = record->second.restoreFrame;
             record->second = record->second.restored(at);
             applyGroupFrame(*group, driveWindow, back, "zoom restore verify");

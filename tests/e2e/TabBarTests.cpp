@@ -527,7 +527,9 @@ TEST_F(TabBarTest, ADoubleClickMaximisesAndRestoresPlusAddsAWindowAndTheGroupIsN
     doubleClick();
     EXPECT_TRUE(user->waitUntil([&] {
         return groupFrame() == before && user->shareFrame(windows[0], windows[1]) && user->barAbove(activeOf(windows));
-    })) << "not restored: " << DesktopUser::describe(user->frame(windows.front()));
+    })) << "not restored: " << DesktopUser::describe(user->frame(windows[0])) << " and "
+        << DesktopUser::describe(user->frame(windows[1])) << ", the active one " << activeOf(windows) << " of "
+        << windows[0] << ", " << windows[1];
 
     // "+" right after the last tab: the menu lists the third window.
     const auto third = launch("five-third", 1, 700, 900);

@@ -28,6 +28,7 @@
 #include "OverlayUI/Qt/TabItemView.h"
 #include "Platform/Qt/QtX11Coordinates.h"
 #include "TessalyCore/L10n.h"
+#include "TessalyCore/ReconcileLog.h"
 
 namespace tessaly {
 
@@ -524,8 +525,22 @@ void TabBarView::paintEvent(QPaintEvent* event) {
 
 // ---- Presses on the background ----
 
+namespace {
+
+void tracePress(const QMouseEvent& event, int clicks, QSize size) {
+    if (!ReconcileLog::isEnabled()) return;
+    const QPointF at = event.globalPosition();
+    ReconcileLog::trace(LogCategory::overlay, "bar press x" + std::to_string(clicks) + " at " +
+                                                  std::to_string(static_cast<int>(at.x())) + "," +
+                                                  std::to_string(static_cast<int>(at.y())) + " on a bar of " +
+                                                  std::to_string(size.width()) + "x" + std::to_string(size.height()));
+}
+
+}  // namespace
+
 void TabBarView::mousePressEvent(QMouseEvent* event) {
     event->accept();
+    tracePress(*event, 1, size());
     if (event->button() == Qt::RightButton) showContextMenu(event->globalPosition().toPoint());
     else if (event->button() == Qt::LeftButton) barDrag_.press(1, globalX(*event));
 }
@@ -536,6 +551,7 @@ void TabBarView::mouseDoubleClickEvent(QMouseEvent* event) {
         return;
     }
     event->accept();
+    tracePress(*event, 2, size());
     barDrag_.press(2, globalX(*event));
 }
 
