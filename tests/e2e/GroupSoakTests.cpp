@@ -100,16 +100,29 @@ protected:
 
     // ---- Steps ----
     // The drop decides, not what showed during the drag: a preview seen
-    // too late still groups. A drop after a preview groups, however long a
-    // busy machine takes; one without may or may not, and has a few seconds.
+    // too late still groups. Whether it grouped is what the program says
+    // when the drag ends (its traces are on); a group it made shares one
+    // frame however long a busy machine takes.
     void group(xcb_window_t dragged, xcb_window_t target) {
+        const auto said = [&](const char* what) { return program->process().count(what); };
+        const std::size_t groupedBefore = said(kGrouped), endedBefore = said(kEnded);
+        const std::size_t confirmedBefore = said(kConfirmed);
         std::string why;
         const bool previewed = user->groupByDrag(dragged, target, why);
         if (!previewed) steps += "(no preview: " + why + ") ";
-        const milliseconds patience = previewed ? test::kX11Patience : milliseconds(3000);
-        if (!user->waitUntil([&] { return user->shareFrame(dragged, target); }, patience)) {
+        // A drag the program never took for a move of the window ends in
+        // nothing it says: a few seconds tell.
+        const auto released = std::chrono::steady_clock::now();
+        const bool ended = user->waitUntil([&] {
+            return said(kEnded) > endedBefore || (said(kConfirmed) == confirmedBefore &&
+                                                   std::chrono::steady_clock::now() - released > milliseconds(3000));
+        });
+        if (!ended || said(kEnded) == endedBefore || said(kGrouped) == groupedBefore) {
             steps += "(the drop on " + DesktopUser::describe(user->frame(target)) + " did not group) ";
             return;
+        }
+        if (!user->waitUntil([&] { return user->shareFrame(dragged, target); })) {
+            steps += "(grouped, but not on one frame) ";
         }
         if (auto* old = groupOf(dragged)) {
             std::erase(*old, dragged);
@@ -153,6 +166,9 @@ protected:
     }
 
     static constexpr const char* settleClosed = "display settle closed";
+    static constexpr const char* kGrouped = "drag: grouped(";
+    static constexpr const char* kEnded = "drag: ended(";
+    static constexpr const char* kConfirmed = "drag: confirmed(";
     std::size_t layoutChanges = 0;
 };
 
