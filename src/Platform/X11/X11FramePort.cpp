@@ -1,5 +1,7 @@
 #include "Platform/X11/X11FramePort.h"
 
+#include <algorithm>
+
 namespace tessaly {
 
 std::shared_ptr<X11FramePort> X11FramePort::make(std::shared_ptr<X11Backend> backend, std::shared_ptr<Clock> clock,
@@ -43,9 +45,12 @@ void X11FramePort::frameRead(const FollowRequest& read) {
     }
     if (!owner) return;
     FollowRequest r = read;
-    const auto marked = markedAt_.find(read.source);
-    r.behindWrites = queued_.contains(read.source) ||
-                     (marked != markedAt_.end() && marked->second > backend_->marksSeen());
+    {
+        std::lock_guard lock(mutex_);
+        if (const auto w = writesOf_.find(read.source); w != writesOf_.end()) {
+            r.behindWrites = w->second.unmade > 0 || w->second.mark > backend_->marksSeen();
+        }
+    }
     owner->frameRead(r);
     pushAndFlush();
 }
@@ -62,14 +67,20 @@ void X11FramePort::pushAndFlush() {
     if (sentNow_.empty()) return;
     // One mark behind all of them.
     const std::uint64_t mark = backend_->mark();
-    for (const WindowID window : sentNow_) markedAt_[window] = mark;
+    {
+        std::lock_guard lock(mutex_);
+        for (const WindowID window : sentNow_) writesOf_[window].mark = mark;
+    }
     sentNow_.clear();
     backend_->connection().flush();
 }
 
 void X11FramePort::windowGone(WindowID window) {
     queued_.erase(window);
-    markedAt_.erase(window);
+    {
+        std::lock_guard lock(mutex_);
+        writesOf_.erase(window);
+    }
     std::shared_ptr<Owner> owner;
     {
         std::lock_guard lock(mutex_);
@@ -96,21 +107,33 @@ void X11FramePort::sendLater(WindowID window, Made made) {
         return;
     }
     ++queued_[window];
+    {
+        std::lock_guard lock(mutex_);
+        ++writesOf_[window].unmade;
+    }
     writes_->async([weak = weak_from_this(), window, made = std::move(made)] {
         made();
         const auto self = weak.lock();
         if (!self) return;
+        // Made: its window's reads are from before it until this mark,
+        // which follows it on the same connection.
+        const std::uint64_t mark = self->backend_->mark();
+        self->backend_->connection().flush();
+        {
+            std::lock_guard lock(self->mutex_);
+            if (const auto w = self->writesOf_.find(window); w != self->writesOf_.end()) {
+                --w->second.unmade;
+                w->second.mark = std::max(w->second.mark, mark);
+            }
+        }
         // Counted down on the reader's thread, in its turn behind what
-        // came meanwhile.
+        // came meanwhile: its next write to the window may go out at once.
         self->backend_->post([weak, window] {
             const auto port = weak.lock();
             if (!port) return;
             if (const auto found = port->queued_.find(window); found != port->queued_.end() && --found->second <= 0) {
                 port->queued_.erase(found);
             }
-            // Made: its window's reads are from before it until this mark.
-            port->markedAt_[window] = port->backend_->mark();
-            port->backend_->connection().flush();
         });
     });
 }

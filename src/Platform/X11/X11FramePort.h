@@ -60,13 +60,20 @@ private:
     std::weak_ptr<Owner> owner_;                  // under mutex_
     std::deque<std::function<void()>> commands_;  // under mutex_: posted, not run yet
     bool drainPosted_ = false;                    // under mutex_
+    // Per window, under mutex_: the writes handed to `writes_` not made yet,
+    // and the mark put behind the last write made. Until both are done
+    // with, the window's reads are from before its writes. Kept where the
+    // writes are made (so that a read after a write made elsewhere is
+    // judged by its mark, not by the reader's count of what it handed out).
+    struct Writes {
+        int unmade = 0;
+        std::uint64_t mark = 0;
+    };
+    std::unordered_map<WindowID, Writes> writesOf_;
 
     // The reader's thread only.
-    std::unordered_map<WindowID, int> queued_;  // writes on `writes_` not made yet
-    // The mark put behind the last write to a window: until the reader has
-    // seen it, the window's reads are from before the write.
-    std::unordered_map<WindowID, std::uint64_t> markedAt_;
-    std::vector<WindowID> sentNow_;  // written at once since the last flush
+    std::unordered_map<WindowID, int> queued_;  // writes on `writes_` the reader has not heard were made
+    std::vector<WindowID> sentNow_;             // written at once since the last flush
 };
 
 }  // namespace tessaly
