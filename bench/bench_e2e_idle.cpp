@@ -180,6 +180,13 @@ void BM_Idle(benchmark::State& state) {
         // Nothing happens: the harness only waits, answering no events.
         f.desktop->waitUntil([] { return false; }, std::chrono::milliseconds(static_cast<int>(kIdleWindow * 1000)));
         const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        if (const auto ended = f.program->process().status()) {
+            // Not the figures of a program at rest: what ended it, and what it said.
+            std::printf("the program ended while at rest (%s); its log:\n%s\n", ended->describe().c_str(),
+                        f.program->log().c_str());
+            state.SkipWithError("the program ended while at rest");
+            return;
+        }
         const auto after = bench::ThreadUsage::of(pid);
         cameOrWent = after.changesSince(before);
         cpu = (after.cpuSeconds - before.cpuSeconds) / elapsed;
