@@ -100,6 +100,7 @@ void QtOverlayPanel::setFrame(const Rect& frame) {
     frame_ = frame;
     hasFrame_ = true;
     if (!widget_ || withheld_) return;
+    if (onResizing) onResizing(logicalRect(frame).size());
     const bool onX11 = QtX11Connection::isAvailable();
     // While the window is hidden Qt's own geometry is kept close, so that
     // showing it later does not move it; the exact pixels follow.
@@ -108,8 +109,6 @@ void QtOverlayPanel::setFrame(const Rect& frame) {
         if (widget_->geometry() != logical) widget_->setGeometry(logical);
     }
     if (onX11 && widget_->testAttribute(Qt::WA_WState_Created)) {
-        const QSize size = logicalRect(frame).size();
-        if (onResizing && widget_->isVisible() && size != widget_->size()) onResizing(size);
         QtX11Connection::configure(widget_->internalWinId(), frame);
     }
 }

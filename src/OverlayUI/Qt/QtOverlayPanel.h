@@ -84,12 +84,12 @@ public:
     std::function<bool(std::uint32_t frame, bool above)> onOrdering;
     // Called after each ordering against another window.
     std::function<void()> onOrderedRelative;
-    // Called when a shown panel is given another size, just before the
-    // server is asked for it, with the size in Qt's units. Qt hears of the
-    // size only once the server's report of it has come back (later still
-    // on a busy machine): a shaped content reshapes itself here, or until
-    // then the server keeps the old shape, and clicks outside it go to the
-    // windows below.
+    // Called with each frame a panel is given, before the server is asked
+    // for it, with its size in Qt's units. Qt hears of a size only once the
+    // server's report of it has come back (later still on a busy machine,
+    // and not at all for a size given and taken back meanwhile): a shaped
+    // content shapes itself for the newest size here, or the server keeps
+    // another shape, and clicks outside it go to the windows below.
     std::function<void(QSize)> onResizing;
 
     // Hands a new content widget to a panel and keeps a pointer to it:

@@ -493,26 +493,40 @@ QPainterPath TabBarView::backgroundPath(const QRectF& rect, const Style& style) 
     return path;
 }
 
-void TabBarView::updateMask() { shapeFor(size()); }
-
-void TabBarView::shapeFor(QSize size) {
+void TabBarView::updateMask() {
+    // The newest size the window was given, which Qt may not have heard of.
+    const QSize size = target_.isValid() ? target_ : this->size();
     if (!isWindow() || size.width() <= 0 || size.height() <= 0) return;
     // The rounded corners are cut out of the window, with a compositor or
     // without, and so is what windows stacked above the group cover.
     const QRectF shape(QPointF(0, 0), QSizeF(size));
     setMask(OverlayShapes::uncovered(OverlayShapes::region(backgroundPath(shape, style_)), cover_));
-    shapedAhead_ = size != this->size();
+    if (size == this->size()) return;
+    shapedAhead_ = true;
+    if (ReconcileLog::isEnabled()) {
+        ReconcileLog::trace(LogCategory::overlay, "bar shaped ahead for " + std::to_string(size.width()) + "x" +
+                                                      std::to_string(size.height()) + " on a bar of " +
+                                                      std::to_string(this->size().width()));
+    }
+}
+
+void TabBarView::shapeFor(QSize size) {
+    if (size == target_) return;
+    target_ = size;
+    updateMask();
 }
 
 void TabBarView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const bool ahead = shapedAhead_;
     updateMask();
     // Shaped for this size before the window had it: the server keeps that
     // shape, but a compositor cuts a shape to the window's size when it hears
     // of it (mutter, muffin, KWin), and an equal mask is not sent again. Sent
     // once more, it shows on the grown part too.
-    if (ahead && windowHandle()) windowHandle()->setMask(mask());
+    if (shapedAhead_ && size() == target_ && windowHandle()) {
+        windowHandle()->setMask(mask());
+        shapedAhead_ = false;
+    }
     relayout();
 }
 

@@ -120,8 +120,9 @@ public:
     void setStyle(const Style& style);
     // Where other windows cover the strip (local coordinates): cut away.
     void setCover(const QRegion& cover);
-    // Shapes the window for `size` now, ahead of Qt hearing that the window
-    // has it (see QtOverlayPanel::onResizing).
+    // The window is being given `size`: shaped for it now, ahead of Qt
+    // hearing that the window has it, and for it until given another
+    // (see QtOverlayPanel::onResizing), whatever sizes Qt hears of on the way.
     void shapeFor(QSize size);
 
     const Style& style() const { return style_; }
@@ -244,7 +245,8 @@ private:
     BarPalette palette_ = BarPalette::light;
     Style style_;
     QRegion cover_;  // cut away: where other windows cover the strip
-    bool shapedAhead_ = false;  // the mask is for a size the window has not had yet
+    QSize target_;              // the newest size the window was given (see shapeFor)
+    bool shapedAhead_ = false;  // shaped for a size before the window had it
     bool tabsLifted_ = false;          // a tab drag positions the row itself
     std::optional<int> gapSlot_;       // the drop gap's spacer: before this tab
     double gapWidth_ = 0;

@@ -593,6 +593,21 @@ TESSALY_QT_X11_TEST_F(OverlayOnX11, TabBarOnX11_Widened, Run) {
     EXPECT_TRUE(waitUntil([&] {
         return std::find(delegate->intents.begin(), delegate->intents.end(), "activate") != delegate->intents.end();
     })) << "the click on the bar's new part went elsewhere";
+
+    // Narrowed and widened again before Qt hears of either: Qt may never
+    // hear of the narrow size, and the shape is the wide one all the same.
+    ASSERT_TRUE(waitUntil([&] { return bar(id).view().width() == static_cast<int>(wide.width()); }));
+    manager->movePanel(id, narrow);
+    manager->movePanel(id, wide);
+    std::free(xcb_get_input_focus_reply(qt, xcb_get_input_focus(qt), nullptr));
+    const auto shapeWidth = [&] {
+        XReply<xcb_shape_query_extents_reply_t> now(
+            xcb_shape_query_extents_reply(x.get(), xcb_shape_query_extents(x.get(), shown->strip), nullptr));
+        return now ? now->bounding_shape_extents_width : 0;
+    };
+    EXPECT_EQ(shapeWidth(), static_cast<std::uint16_t>(wide.width()));
+    desktop().waitUntil([] { return false; }, std::chrono::milliseconds(300));  // Qt hears of both sizes, or of one
+    EXPECT_EQ(shapeWidth(), static_cast<std::uint16_t>(wide.width())) << "the shape went back to the narrow size";
 }
 
 // ---- Translucent while a compositing manager runs ----
