@@ -40,13 +40,15 @@ constexpr bool kSanitized = kThreadSanitizer || kAddressSanitizer;
 const std::vector<Fault>& faults() {
     static const std::vector<Fault> all{
         {"MaximisedBarTest", "", "HeaderBarWindowKeepsItsControls", {Wm::kwinComposited},
-         "GTK draws no shadow and KWin sets no frame extents there: a header-bar window is not yet measured right"},
-        {"HeaderBarTest", "", "ThroughMaximiseCycles", {Wm::mutter},
-         "a header-bar member does not yet follow the window manager's maximise steps there", true},
+         "the band that fills the bar's rounded corners shows over the top of a header-bar window zoomed below the "
+         "bar: KWin's compositor draws it above the window although it is stacked below"},
+        {"HeaderBarTest", "AHiddenHeaderBarMemberKeepsToItsGroupThroughMaximiseCycles", "", {Wm::mutter},
+         "now and then the hidden GTK 4 member behind a terminal takes its shadow margins back only after the "
+         "row has given up, several seconds after a restore",
+         true},
         {"HeaderBarTest", "AHiddenHeaderBarMemberKeepsToItsGroupThroughMaximiseCycles", "", {Wm::kwin, Wm::kwinComposited},
          "a header-bar member behind a terminal takes the whole work area where KWin maximises the terminal to whole "
          "character cells"},
-        {"ShadeTest", "", "", {Wm::mutter}, "now and then a member still shows below a rolled-up window there", true},
         {"StockWindowManagerTest", "ABarStacksWithItsWindowBelowTheWindowsAbove", "", {Wm::kwinComposited},
          "the bar's stacking under KWin is not yet read right from the screen"},
         {"X11OnWindowManager", "AStaticGravityWindowLandsWhereAskedAndFollowsTheNextDrag", "", {Wm::mutter, Wm::muffin},
@@ -56,14 +58,6 @@ const std::vector<Fault>& faults() {
          "the Shift-drag does not land where the pointer went there"},
         {"HeaderBarTest", "AHiddenHeaderBarMemberKeepsToAHeaderBarWindowThroughMaximiseCycles", "", {Wm::xfwm4},
          "GTK sets its shadow margins again after a restore, and the group does not yet grow the window by them",
-         true},
-        {"HeaderBarTest", "AHiddenHeaderBarMemberKeepsToItsGroupThroughMaximiseCycles", "", {Wm::openbox},
-         "on a busy machine the hidden header-bar member, just grouped, now and then keeps a height 11 px taller "
-         "than its group's frame",
-         true},
-        {"HeaderBarTest", "AHeaderBarWindowIsGroupedByWhatItShows", "", {Wm::mutter, Wm::muffin},
-         "on a busy machine the grouping drag of the header-bar window now and then shows no preview: the window "
-         "manager moves the window, the program shows nothing",
          true},
         {"ShellHotkeysFallbackTest", "TakenDefaultsGiveWayToControlAltPageDownAndUpWhichCycleTabs", "", {Wm::muffin},
          "about one run in forty, the Control+Alt+Page Down typed after the grouping drag never reaches the "
