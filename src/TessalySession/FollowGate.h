@@ -1,10 +1,10 @@
 #pragma once
 // Whether a new frame of a group's active member is adopted as it stands and
 // followed by the other members at once, or what holds it back. One answer,
-// asked by the platform's reader from the published snapshot the moment it
-// reads the frame, and by the main thread when the session hears of it: the
-// reader moves the members only on `follow` (and keeps them behind a window
-// dragged with the button held); everything else is the session's.
+// asked by the frame owner the moment the platform reads the frame, and by
+// the main thread when the session hears of it: the owner moves the members
+// only on `follow` (and keeps them behind a window dragged with the button
+// held); everything else is the session's.
 //
 // The rules, first match wins:
 //   full screen, minimised, rolled up      the session's own handling
