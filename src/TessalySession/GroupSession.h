@@ -118,6 +118,11 @@ public:
     static constexpr int snapBackLimit = 8;
     static constexpr int liveFollowMaxReject = 5;
     static constexpr double sweepInterval = 1.0;
+    // How long what the user asked for (a list of windows that could join,
+    // a tab cycled by its key) waits for the window list to know of what the
+    // server showed when the user asked: a window opened or focused a moment
+    // before, not yet reported on a busy machine.
+    static constexpr double userAskedCatchUpPatience = 0.5;
     // Where the window list tells of its changes, a change is swept this
     // long after it (changes close together sweep once), and with nothing
     // to repeat sweeps come this far apart (see GroupSessionSweep.cpp).

@@ -19,10 +19,6 @@ namespace {
 
 // Messaging time-out of the reads of an application's windows for the menu.
 constexpr float addableWindowsTimeout = 0.25f;
-// How long a list of windows that could join waits for the window list to
-// know of the windows shown when the user asked (a window opened a moment
-// before the click, not yet reported on a busy machine), in seconds.
-constexpr double candidatesCatchUpPatience = 0.5;
 // The menu pops up this far below the add button.
 constexpr double addMenuOffset = 4.0;
 
@@ -56,7 +52,7 @@ bool GroupSession::hasSameAppCandidates(const Uuid& groupID, WindowID windowID) 
     const auto group = engine_->group(groupID);
     const auto member = group ? group->member(windowID) : std::nullopt;
     if (!member) return false;
-    discovery_.catchUp(candidatesCatchUpPatience);
+    discovery_.catchUp(userAskedCatchUpPatience);
     return !addableCandidates(discovery_.allWindows(true), *group, ::getpid(), member->pid, isExcludedApp).empty();
 }
 
@@ -106,7 +102,7 @@ void GroupSession::tabBarDidClickAdd(const Uuid& groupID, const Rect& anchor) {
     whenEngineIdle([this, groupID, anchor] {
         const auto group = engine_->group(groupID);
         if (!group) return;
-        discovery_.catchUp(candidatesCatchUpPatience);
+        discovery_.catchUp(userAskedCatchUpPatience);
         MenuModel menu;
         for (AddWindowRow& row : addableWindows(*group)) {
             menu.append(ClosureMenuItem(std::move(row.title), std::move(row.icon),
@@ -127,7 +123,7 @@ void GroupSession::tabBarDidRequestGroupSameAppForTab(const Uuid& groupID, Windo
         const auto group = engine_->group(groupID);
         const auto member = group ? group->member(windowID) : std::nullopt;
         if (!member) return;
-        discovery_.catchUp(candidatesCatchUpPatience);
+        discovery_.catchUp(userAskedCatchUpPatience);
         const std::vector<DiscoveredWindow> candidates =
             addableCandidates(discovery_.allWindows(true), *group, ::getpid(), member->pid, isExcludedApp);
         if (candidates.empty()) return;

@@ -32,6 +32,9 @@ void GroupSession::disableTabCycleHotkeys() {
 }
 
 void GroupSession::cycleFocusedGroup(bool forward) {
+    // The window focused when the key was pressed, though the reader may
+    // not have told of it yet.
+    discovery_.catchUp(userAskedCatchUpPatience);
     const auto pid = frontmostPID();
     if (!pid) return;
     const AXWindowRef focused = focusedWindow(*pid);
