@@ -61,6 +61,9 @@ public:
     virtual double now() const = 0;
 
     // ---- The port's thread only ----
+    // The left button is held now, as far as the port knows it without
+    // asking (a read made before the release says held still).
+    virtual bool isLeftButtonHeld() const = 0;
     // How a write is made through the window's accessibility element, where
     // it cannot go out at once: a write of the session's brings its own.
     using Made = std::function<void()>;

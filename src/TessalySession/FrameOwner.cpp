@@ -39,7 +39,8 @@ void FrameOwner::setGroup(const Uuid& id, Group group) {
             self.byActive_.erase(before->second.active);
         }
         self.byActive_[group.active] = id;
-        self.groups_[id] = group;
+        const Group& now = self.groups_[id] = group;
+        if (now.state.dragged || now.state.held) self.keepBehind(now);
     });
 }
 
@@ -106,18 +107,39 @@ void FrameOwner::frameRead(const FollowRequest& r) {
     if (window.reads.size() > kReadsKept) window.reads.pop_front();
     window.followed.reset();
     if (window.last && isLanded(read.frame, window.last->frame, window.increments)) window.onItsWay.clear();
+    window.judged.reset();
     if (isLanding(window, read)) return;
+    window.judged = read;
     const auto id = byActive_.find(read.source);
     if (id == byActive_.end()) return;
     const Group& group = groups_.at(id->second);
-    std::optional<double> changed;
-    if (const auto at = minimizeChanged_.find(read.source); at != minimizeChanged_.end()) changed = at->second;
-    const FollowVerdict verdict = followVerdict(read, group.state, changed, rules_);
+    const FollowVerdict verdict = verdictOn(group, read);
     if (verdict != FollowVerdict::follow && verdict != FollowVerdict::dragged && verdict != FollowVerdict::held) return;
     if (verdict == FollowVerdict::follow) window.followed = read.frame;
+    moveMembers(group, read, verdict == FollowVerdict::follow);
+}
+
+FollowVerdict FrameOwner::verdictOn(const Group& group, const FollowRequest& read) const {
+    std::optional<double> changed;
+    if (const auto at = minimizeChanged_.find(read.source); at != minimizeChanged_.end()) changed = at->second;
+    return followVerdict(read, group.state, changed, rules_);
+}
+
+void FrameOwner::keepBehind(const Group& group) {
+    // Only while the button is still held: a read from before a release
+    // the session has acted on reads as held too, and the session may have
+    // sent the members elsewhere since (back to the group it left).
+    const auto port = port_.lock();
+    const Window* active = find(group.active);
+    if (!port || !port->isLeftButtonHeld() || !active || !active->judged) return;
+    const FollowVerdict verdict = verdictOn(group, *active->judged);
+    if (verdict == FollowVerdict::dragged || verdict == FollowVerdict::held) moveMembers(group, *active->judged, false);
+}
+
+void FrameOwner::moveMembers(const Group& group, const FollowRequest& read, bool followed) {
     // Back at the group's frame: the session's commit put the members there
     // already; only a member a follow here has moved away since goes back.
-    const bool atCommitted = verdict == FollowVerdict::follow && read.frame == group.state.frame;
+    const bool atCommitted = followed && read.frame == group.state.frame;
     for (const Member& member : group.movers) {
         const Window* m = find(member.window);
         if (m && m->last && m->last->frame == read.frame) continue;

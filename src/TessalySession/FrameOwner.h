@@ -13,7 +13,9 @@
 //
 // A new frame of a group's active member that the rules take as it stands
 // (`follow`), or as a window dragged with the button held, moves the other
-// members at once, here. Every other verdict is the session's, which hears
+// members at once, here; so does the session's word that it holds or drags
+// the group while the button is still held (the members go behind the
+// window's latest read). Every other verdict is the session's, which hears
 // of the same read on the main thread and asks here first whether it was
 // followed: a read followed here is adopted there as it stands, so the two
 // never decide one read apart.
@@ -143,6 +145,7 @@ private:
         std::deque<Read> reads;  // the latest reads, newest last
         Size increments;
         std::optional<Rect> followed;  // the latest read followed as it stands
+        std::optional<FollowRequest> judged;  // the latest read, unless a landing
     };
     struct Out {
         WindowID window = 0;
@@ -156,6 +159,15 @@ private:
     void run(std::function<void(FrameOwner&)> command);
     void tell(Out out, Told told);
     bool isLanding(Window& window, const FollowRequest& read);
+    FollowVerdict verdictOn(const Group& group, const FollowRequest& read) const;
+    // Sends the group's members to `read`'s frame (`followed`: taken as it
+    // stands, else kept behind the window while it is dragged).
+    void moveMembers(const Group& group, const FollowRequest& read, bool followed);
+    // The session holds or drags the group: its members go behind the
+    // active member where it was read last, not at its next move (which
+    // does not come while the pointer rests), nor where the session parked
+    // them from an older read.
+    void keepBehind(const Group& group);
     // The session asked for a write of `frame` to the window (made or not).
     void noteAsked(WindowID window, const Rect& frame);
     bool isStale(const Basis& basis) const;

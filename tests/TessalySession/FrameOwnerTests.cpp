@@ -4,7 +4,9 @@
 // window has moved on from, does not go out; a window written to is not
 // followed on what it reports from before the server had the write, and a
 // read before the session's newest write is known as such; a frame told a
-// moment ago is one the window passes through. Virtual clock.
+// moment ago is one the window passes through; a drag the session holds
+// puts the members behind the window at once while the button is held.
+// Virtual clock.
 #include "TessalySession/FrameOwner.h"
 
 #include <gtest/gtest.h>
@@ -39,14 +41,17 @@ public:
         sent.push_back({window, frame, static_cast<bool>(made)});
     }
     void sendLater(WindowID window, Made made) override { sent.push_back({window, {}, static_cast<bool>(made)}); }
+    bool isLeftButtonHeld() const override { return buttonHeld; }
+    bool buttonHeld = false;
 
     // The platform reads a new frame of `window` (`behind`: from before the
     // server had the writes made to it).
+    // The button as the read has it is as it is now.
     void read(WindowID window, const Rect& frame, bool behind = false) {
         FollowRequest r;
         r.source = window;
         r.frame = frame;
-        r.buttonUp = true;
+        r.buttonUp = !buttonHeld;
         r.behindWrites = behind;
         const auto o = owner.lock();
         o->frameRead(r);
@@ -138,12 +143,38 @@ TEST_F(FrameOwnerScenario, EachFrameGoesOutOnceFromOnePlaceAndStaleOnesNot) {
     port->read(2, home);
     EXPECT_FALSE(owner->isPassing(2, further));
 
-    // Dragged with the button held, the members are kept behind it.
+    // A first move with the button held waits for the session; once it
+    // holds the group the members go behind the window at once, not at
+    // its next move, and so again once it drags it (after parking them
+    // behind an older frame). Dragged, they are kept behind it.
+    port->buttonHeld = true;
+    port->read(1, moved);
+    EXPECT_TRUE(take().empty()) << "the session's";
     FrameOwner::Group group;
     group.active = 1;
     group.state.frame = further;
-    group.state.dragged = true;
+    group.state.open = false;
+    group.state.held = true;
     group.movers = {{2, 20}, {3, 30}};
+    owner->setGroup(id, group);
+    EXPECT_EQ(take(), (std::vector<Sent>{{2, moved, false}, {3, moved, false}}));
+    owner->write(2, 20, further, std::nullopt, made);
+    take();
+    group.state.dragged = true;
+    owner->setGroup(id, group);
+    EXPECT_EQ(take(), (std::vector<Sent>{{2, moved, false}}));
+    port->read(1, further);
+    EXPECT_EQ(take(), (std::vector<Sent>{{2, further, false}, {3, further, false}}));
+    // Released: that read still says held, but the session, which sent a
+    // member elsewhere since, has the last word.
+    port->buttonHeld = false;
+    owner->write(2, 20, home, std::nullopt, made);
+    take();
+    group.state.dragged = false;
+    owner->setGroup(id, group);
+    EXPECT_TRUE(take().empty()) << "released";
+    group.state = FollowGroupState{};
+    group.state.frame = further;
     owner->setGroup(id, group);
     port->read(1, moved);
     EXPECT_EQ(take(), (std::vector<Sent>{{2, moved, false}, {3, moved, false}}));

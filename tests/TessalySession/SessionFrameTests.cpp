@@ -143,7 +143,7 @@ TEST_F(GroupFrames, AMoveWithTheButtonHeldIsAdoptedOnceAtTheRelease) {
     const Rect final = frameOf(1);
     EXPECT_EQ(session->engine().group(1)->frame, Rect(200, 200, 800, 600)) << "nothing adopted while held";
     EXPECT_TRUE(isBehind(2, 1) && isBehind(3, 1)) << "kept out of sight behind the window";
-    EXPECT_EQ(frameWrites(2), 19) << "one move a step once the session has seen the first";
+    EXPECT_EQ(frameWrites(2), 20) << "one move a step, the first once the session has seen it";
     EXPECT_EQ(session->pointerSettlePending().size(), 1u);
 
     input->leftMouseUp(Point{5, 1070});
@@ -151,7 +151,7 @@ TEST_F(GroupFrames, AMoveWithTheButtonHeldIsAdoptedOnceAtTheRelease) {
     EXPECT_EQ(session->engine().group(1)->frame, final);
     EXPECT_EQ(frameOf(2), final);
     EXPECT_EQ(frameOf(3), final);
-    EXPECT_LE(frameWrites(2), 21) << "at most once more at the release";
+    EXPECT_LE(frameWrites(2), 22) << "at most one frame write more at the release";
     EXPECT_TRUE(session->pointerSettlePending().empty());
 
     // Moved again with the button held; before the release another window

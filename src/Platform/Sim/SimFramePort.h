@@ -37,6 +37,7 @@ public:
     double now() const override { return clock_.monotonic(); }
     void sendFrame(WindowID window, ProcessID pid, const Rect& frame, const Made& made) override;
     void sendLater(WindowID, Made made) override { made(); }
+    bool isLeftButtonHeld() const override { return leftButtonDown_ && leftButtonDown_(); }
 
 private:
     SimDesktop& desktop_;

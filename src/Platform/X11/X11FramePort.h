@@ -39,6 +39,7 @@ public:
     double now() const override { return clock_->monotonic(); }
     void sendFrame(WindowID window, ProcessID pid, const Rect& frame, const Made& made) override;
     void sendLater(WindowID window, Made made) override;
+    bool isLeftButtonHeld() const override { return backend_->buttons().left() == ButtonState::down; }
 
 private:
     X11FramePort(std::shared_ptr<X11Backend> backend, std::shared_ptr<Clock> clock,
