@@ -79,8 +79,8 @@ protected:
         for (const auto& group : groups) {
             for (const xcb_window_t member : group) {
                 if (!user->shareFrame(group.front(), member)) {
-                    return DesktopUser::describe(user->frame(group.front())) + " and " +
-                           DesktopUser::describe(user->frame(member)) + " in one group";
+                    return name(group.front()) + " at " + DesktopUser::describe(user->frame(group.front())) + " and " +
+                           name(member) + " at " + DesktopUser::describe(user->frame(member)) + " in one group";
                 }
             }
         }
