@@ -39,18 +39,15 @@ void X11FramePort::post(std::function<void()> command) {
 
 void X11FramePort::frameRead(const FollowRequest& read) {
     std::shared_ptr<Owner> owner;
-    {
-        std::lock_guard lock(mutex_);
-        owner = owner_.lock();
-    }
-    if (!owner) return;
     FollowRequest r = read;
     {
         std::lock_guard lock(mutex_);
+        owner = owner_.lock();
         if (const auto w = writesOf_.find(read.source); w != writesOf_.end()) {
             r.behindWrites = w->second.unmade > 0 || w->second.mark > backend_->marksSeen();
         }
     }
+    if (!owner) return;
     owner->frameRead(r);
     pushAndFlush();
 }
