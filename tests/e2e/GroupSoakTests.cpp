@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <random>
 
 namespace tessaly::e2e {
@@ -121,6 +124,14 @@ protected:
             steps += "(the drop on " + DesktopUser::describe(user->frame(target)) + " did not group) ";
             return;
         }
+        // The hand takes the window it finds on top: right after a grouping
+        // that may be another member of the group than the test picked.
+        // The program's last grouping names the two windows it joined.
+        if (const auto made = lastGrouping(); made && (made->first != dragged || made->second != target)) {
+            steps += "(the program joined " + name(made->first) + " to " + name(made->second) + ") ";
+            dragged = made->first;
+            target = made->second;
+        }
         if (!user->waitUntil([&] { return user->shareFrame(dragged, target); })) {
             steps += "(grouped, but not on one frame) ";
         }
@@ -131,6 +142,20 @@ protected:
         std::erase_if(groups, [](const auto& g) { return g.empty(); });
         if (auto* joined = groupOf(target)) joined->push_back(dragged);
         else groups.push_back({target, dragged});
+    }
+    // "drag: grouped(<dragged>, DragCandidate(<target>, ...": the windows of
+    // the program's newest grouping.
+    std::optional<std::pair<xcb_window_t, xcb_window_t>> lastGrouping() {
+        const std::string log = program->log();
+        const auto at = log.rfind(kGrouped);
+        if (at == std::string::npos) return std::nullopt;
+        const char* text = log.c_str() + at + std::strlen(kGrouped);
+        char* end = nullptr;
+        const unsigned long first = std::strtoul(text, &end, 10);
+        const char* candidate = std::strstr(end, "DragCandidate(");
+        if (end == text || !candidate) return std::nullopt;
+        const unsigned long second = std::strtoul(candidate + std::strlen("DragCandidate("), nullptr, 10);
+        return std::pair{static_cast<xcb_window_t>(first), static_cast<xcb_window_t>(second)};
     }
     void minimiseAndRestore(xcb_window_t member) {
         desktop->windows().minimize(member);
@@ -155,11 +180,21 @@ protected:
         user->dragTitleBar(window, Point{std::clamp(grab.x + by.x, 40.0, 1560.0), std::clamp(grab.y + by.y, 10.0, 900.0)},
                            false, why);
     }
+    // A click in the middle of one of the group's tabs, once the bar shows
+    // every one of them apart. A window dropped over part of the bar hides
+    // tabs (its pixels are what the bar's read shows there): a hand would
+    // not click there, and a middle worked out from such a read may be
+    // another tab's pop-out button.
     void clickTab(const std::vector<xcb_window_t>& members, std::size_t index) {
         for (const xcb_window_t member : members) {
             const auto bar = user->barAbove(member);
             if (!bar) continue;
-            const auto tabs = tabsOf(*desktop, *bar);
+            std::vector<ShownTab> tabs;
+            if (!user->waitUntil([&] { return (tabs = tabsOf(*desktop, *bar)).size() == members.size(); },
+                                 milliseconds(2000))) {
+                steps += "(the bar showed " + std::to_string(tabs.size()) + " tabs) ";
+                return;
+            }
             if (index < tabs.size()) user->click(Point{tabs[index].midX(), bar->rect.midY()});
             return;
         }
