@@ -549,6 +549,11 @@ private:
     // A report of `frame` the window made before the newest write the
     // session asked for it (see FrameOwner::isBeforeWrites).
     bool isBeforeOwnWrite(WindowID windowID, const Rect& frame) const;
+    // Notes a report of the window at the newest frame the session wrote it.
+    void noteOwnWriteHeard(WindowID windowID, const Rect& frame);
+    // Reads the window's frame again a moment after a report was taken for
+    // one from before the newest write; once per write.
+    void lookAgainAfterOwnWrite(WindowID windowID);
     // While it lives, the session's writes answer the read `frame` of
     // `source` (an adoption of the active member's frame).
     class Adoption {
@@ -882,7 +887,17 @@ private:
     };
     OwnerView toldOwner_;
     std::optional<FrameOwner::Basis> adopting_;  // see Adoption
-    std::unordered_map<WindowID, std::uint64_t> writesAsked_;  // frame writes asked of the owner, per window
+    // Per window, the frame writes asked of the owner, the newest one's
+    // frame, and whether a report of it landing has been heard since: what
+    // is heard after that landing comes after the write, whatever frame it
+    // shows (a frame the window had before the write as well).
+    struct OwnWrites {
+        std::uint64_t asked = 0;
+        Rect newest;
+        bool heardLanding = false;
+        bool lookedAgain = false;  // a report taken for one from before the newest write is read again
+    };
+    std::unordered_map<WindowID, OwnWrites> writesAsked_;
     int turnDepth_ = 0;
     bool pendingSpaceReplace_ = false;
     bool focusSweepScheduled_ = false;

@@ -1,5 +1,6 @@
 // What the frame owner moves a group's members by, the moment the platform
 // reads a new frame of the active member (see FrameOwner).
+#include "Platform/FrameLanding.h"
 #include "TessalySession/GroupSession.h"
 
 namespace tessaly {
@@ -79,7 +80,11 @@ void GroupSession::writeThroughOwner(WindowID window, ProcessID pid, const Rect&
     // What the owner follows by goes before the write: a frame the write
     // brings is judged by the state that made it.
     tellOwner();
-    ++writesAsked_[window];
+    OwnWrites& writes = writesAsked_[window];
+    ++writes.asked;
+    writes.newest = frame;
+    writes.heardLanding = false;
+    writes.lookedAgain = false;
     if (maximizes) frameOwner_->writeMaximized(window, frame, std::move(made));
     else frameOwner_->write(window, pid, frame, adopting_, std::move(made));
 }
@@ -90,7 +95,29 @@ static_assert(AXWindowSystem::frameTolerance == GroupSession::resyncVerifyTolera
 
 bool GroupSession::isBeforeOwnWrite(WindowID windowID, const Rect& frame) const {
     const auto asked = writesAsked_.find(windowID);
-    return frameOwner_ && asked != writesAsked_.end() && frameOwner_->isBeforeWrites(windowID, frame, asked->second);
+    if (!frameOwner_ || asked == writesAsked_.end() || asked->second.heardLanding) return false;
+    return frameOwner_->isBeforeWrites(windowID, frame, asked->second.asked);
+}
+
+void GroupSession::lookAgainAfterOwnWrite(WindowID windowID) {
+    // The owner hears the window on a connection of its own and may not
+    // have had this report yet when asked: then a frame the window manager
+    // put back after the write (its own restore overriding ours) reads as
+    // one from before it, and nothing else would come to correct it.
+    const auto asked = writesAsked_.find(windowID);
+    if (asked == writesAsked_.end() || asked->second.lookedAgain) return;
+    asked->second.lookedAgain = true;
+    services_.platform.mainExecutor->postAfter(frameVerifyDelay, guarded([this, windowID] {
+        if (engine_->group(windowID)) windowSystem_->reportFrameAgain(windowID);
+    }));
+}
+
+void GroupSession::noteOwnWriteHeard(WindowID windowID, const Rect& frame) {
+    const auto asked = writesAsked_.find(windowID);
+    if (asked == writesAsked_.end() || asked->second.heardLanding) return;
+    if (FrameLanding::isLanded(frame, asked->second.newest, resyncVerifyTolerance, sizeIncrements(windowID))) {
+        asked->second.heardLanding = true;
+    }
 }
 
 bool GroupSession::isOnItsWay(WindowID windowID, const Rect& frame) const {

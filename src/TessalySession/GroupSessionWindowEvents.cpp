@@ -43,6 +43,7 @@ void GroupSession::handleFrameChanged(const WindowSystemEvent::WindowFrameChange
     const WindowID id = event.windowID;
     const std::optional<TabGroup> group = engine_->group(id);
     if (!group) return;
+    noteOwnWriteHeard(id, event.frame);
     // Kept also while the report itself is passed over (during a gesture,
     // while displays settle): the gesture's end or the resync follows it.
     const bool maximizeChanged = reportedMaximized(id) != event.maximized;
@@ -138,6 +139,7 @@ void GroupSession::handleFrameChanged(const WindowSystemEvent::WindowFrameChange
         // group's to take; the answer to the write follows.
         if (isBeforeOwnWrite(id, event.frame)) {
             traceReconcile("before our write: " + std::to_string(id) + " read=" + frameLog(event.frame));
+            lookAgainAfterOwnWrite(id);
             return;
         }
         // The owner may have moved the other members already.
