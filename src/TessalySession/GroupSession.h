@@ -549,8 +549,6 @@ private:
     // A report of `frame` the window made before the newest write the
     // session asked for it (see FrameOwner::isBeforeWrites).
     bool isBeforeOwnWrite(WindowID windowID, const Rect& frame) const;
-    // Notes a report of the window at the newest frame the session wrote it.
-    void noteOwnWriteHeard(WindowID windowID, const Rect& frame);
     // Reads the window's frame again a moment after a report was taken for
     // one from before the newest write; once per write.
     void lookAgainAfterOwnWrite(WindowID windowID);
@@ -887,15 +885,11 @@ private:
     };
     OwnerView toldOwner_;
     std::optional<FrameOwner::Basis> adopting_;  // see Adoption
-    // Per window, the frame writes asked of the owner, the newest one's
-    // frame, and whether a report of it landing has been heard since: what
-    // is heard after that landing comes after the write, whatever frame it
-    // shows (a frame the window had before the write as well).
+    // Per window, the frame writes asked of the owner, and whether a report
+    // taken for one from before the newest of them has been read again.
     struct OwnWrites {
         std::uint64_t asked = 0;
-        Rect newest;
-        bool heardLanding = false;
-        bool lookedAgain = false;  // a report taken for one from before the newest write is read again
+        bool lookedAgain = false;
     };
     std::unordered_map<WindowID, OwnWrites> writesAsked_;
     int turnDepth_ = 0;

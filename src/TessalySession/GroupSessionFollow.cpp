@@ -1,6 +1,5 @@
 // What the frame owner moves a group's members by, the moment the platform
 // reads a new frame of the active member (see FrameOwner).
-#include "Platform/FrameLanding.h"
 #include "TessalySession/GroupSession.h"
 
 namespace tessaly {
@@ -82,8 +81,6 @@ void GroupSession::writeThroughOwner(WindowID window, ProcessID pid, const Rect&
     tellOwner();
     OwnWrites& writes = writesAsked_[window];
     ++writes.asked;
-    writes.newest = frame;
-    writes.heardLanding = false;
     writes.lookedAgain = false;
     if (maximizes) frameOwner_->writeMaximized(window, frame, std::move(made));
     else frameOwner_->write(window, pid, frame, adopting_, std::move(made));
@@ -95,7 +92,7 @@ static_assert(AXWindowSystem::frameTolerance == GroupSession::resyncVerifyTolera
 
 bool GroupSession::isBeforeOwnWrite(WindowID windowID, const Rect& frame) const {
     const auto asked = writesAsked_.find(windowID);
-    if (!frameOwner_ || asked == writesAsked_.end() || asked->second.heardLanding) return false;
+    if (!frameOwner_ || asked == writesAsked_.end()) return false;
     return frameOwner_->isBeforeWrites(windowID, frame, asked->second.asked);
 }
 
@@ -110,14 +107,6 @@ void GroupSession::lookAgainAfterOwnWrite(WindowID windowID) {
     services_.platform.mainExecutor->postAfter(frameVerifyDelay, guarded([this, windowID] {
         if (engine_->group(windowID)) windowSystem_->reportFrameAgain(windowID);
     }));
-}
-
-void GroupSession::noteOwnWriteHeard(WindowID windowID, const Rect& frame) {
-    const auto asked = writesAsked_.find(windowID);
-    if (asked == writesAsked_.end() || asked->second.heardLanding) return;
-    if (FrameLanding::isLanded(frame, asked->second.newest, resyncVerifyTolerance, sizeIncrements(windowID))) {
-        asked->second.heardLanding = true;
-    }
 }
 
 bool GroupSession::isOnItsWay(WindowID windowID, const Rect& frame) const {

@@ -43,7 +43,6 @@ void GroupSession::handleFrameChanged(const WindowSystemEvent::WindowFrameChange
     const WindowID id = event.windowID;
     const std::optional<TabGroup> group = engine_->group(id);
     if (!group) return;
-    noteOwnWriteHeard(id, event.frame);
     // Kept also while the report itself is passed over (during a gesture,
     // while displays settle): the gesture's end or the resync follows it.
     const bool maximizeChanged = reportedMaximized(id) != event.maximized;

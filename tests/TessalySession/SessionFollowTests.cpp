@@ -217,6 +217,32 @@ TEST_F(MemberFollowing, AGroupTheSessionMovedFollowsItsActiveWindowBackToAFrameF
     }
 }
 
+// The same move back, heard by the session before the frame owner has read
+// it (the owner reads on a connection of its own): matched by its frame, it
+// reads as a report from before the session's move of the group. Read again
+// a moment later, once the owner has it, it is the window's own, and the
+// whole group takes it.
+TEST_F(MemberFollowing, AMoveTheOwnerReadsLateIsTakenByTheWholeGroupOnceItHasReadIt) {
+    makeGroup();
+    const Rect home = group().frame;
+    const Rect away = home.offsetBy(40, 30);
+    env.desktop->moveWindow(1, away);
+    run(1.0);
+    ASSERT_EQ(group().frame, away);
+    session->tabBarDidDragBy(group().id, {-40, -30}, input->modifierFlags());
+    run(0.1);
+    session->tabBarDidEndDrag(group().id);
+    run(1.5);
+    ASSERT_EQ(frameOf(1), home);
+    env.desktop->holdFrameReads(true);
+    env.desktop->moveWindow(1, away);
+    run(0.1);
+    env.desktop->holdFrameReads(false);
+    run(2.0);
+    EXPECT_EQ(group().frame, away);
+    for (const WindowID id : {1u, 2u, 3u, 4u}) EXPECT_EQ(frameOf(id), away) << "window " << id;
+}
+
 TEST_F(MemberFollowing, NoMoveForAWindowThatLeftAndAGroupChangedMidMoveEndsOnOneFrame) {
     makeGroup();
     // Detached: its group moves without it from then on.

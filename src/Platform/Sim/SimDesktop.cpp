@@ -689,6 +689,8 @@ void SimDesktop::moveWindowBeforeWrites(WindowID id, const Rect& frame) {
     frames_->setBehindWrites(false);
 }
 
+void SimDesktop::holdFrameReads(bool held) { frames_->setReadsHeld(held); }
+
 void SimDesktop::setLeftButtonSource(std::function<bool()> isDown) { frames_->setLeftButtonSource(std::move(isDown)); }
 
 void SimDesktop::setTitle(WindowID id, const std::string& title) {

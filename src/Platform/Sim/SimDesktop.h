@@ -170,6 +170,9 @@ public:
     // As moveWindow, reported as a window manager's report from before it
     // had the writes made to the window since (a late one).
     void moveWindowBeforeWrites(WindowID id, const Rect& frame);
+    // While held, the frame owner reads the windows' changes only after the
+    // session has heard of them (at the let-go), as it may on X11.
+    void holdFrameReads(bool held);
     void setTitle(WindowID id, const std::string& title);
     void setMinimized(WindowID id, bool minimized);
     void setFullScreen(WindowID id, bool fullScreen);

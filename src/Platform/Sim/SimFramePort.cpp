@@ -3,6 +3,8 @@
 #include "Platform/FrameLanding.h"
 #include "Platform/Sim/SimDesktop.h"
 
+#include <utility>
+
 namespace tessaly {
 
 void SimFramePort::frameChanged(WindowID window) {
@@ -19,7 +21,19 @@ void SimFramePort::frameChanged(WindowID window) {
     read.shaded = changed->shaded;
     read.increments = FrameLanding::increments(&desktop_, window);
     read.behindWrites = behind_;
+    if (readsHeld_) {
+        heldReads_.push_back(read);
+        return;
+    }
     owner->frameRead(read);
+    owner->push();
+}
+
+void SimFramePort::setReadsHeld(bool held) {
+    readsHeld_ = held;
+    const auto owner = owner_.lock();
+    if (held || !owner) return;
+    for (const FollowRequest& read : std::exchange(heldReads_, {})) owner->frameRead(read);
     owner->push();
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "Platform/Clock.h"
 #include "Platform/DispatchQueue.h"
@@ -29,6 +30,9 @@ public:
     void frameChanged(WindowID window);
     // The reads from now on are from before the writes made so far.
     void setBehindWrites(bool behind) { behind_ = behind; }
+    // Held, reads wait (the owner hears them after the session, as on a
+    // connection of its own); let go, the owner has them in order.
+    void setReadsHeld(bool held);
     void windowGone(WindowID window);
 
     // FramePort.
@@ -46,6 +50,8 @@ private:
     std::function<bool()> leftButtonDown_;
     std::weak_ptr<Owner> owner_;
     bool behind_ = false;
+    bool readsHeld_ = false;
+    std::vector<FollowRequest> heldReads_;
 };
 
 }  // namespace tessaly
