@@ -4,6 +4,7 @@
 // everything the session's rules hold back is left to the session.
 #include <random>
 #include <set>
+#include <utility>
 
 #include "TessalySession/SessionDesktop.h"
 
@@ -47,6 +48,21 @@ protected:
             }
         }
         return ids;
+    }
+    // The group made, its active window moved 40,30 away (the group follows),
+    // then the group dragged back by its bar: {home, away}.
+    std::pair<Rect, Rect> followAwayThenDragBack() {
+        makeGroup();
+        const Rect home = group().frame;
+        const Rect away = home.offsetBy(40, 30);
+        env.desktop->moveWindow(1, away);
+        run(1.0);
+        EXPECT_EQ(group().frame, away);
+        session->tabBarDidDragBy(group().id, {-40, -30}, input->modifierFlags());
+        run(0.1);
+        session->tabBarDidEndDrag(group().id);
+        run(1.5);
+        return {home, away};
     }
     // A point on no window, for a press that starts no drag.
     static constexpr Point nowhere{1910, 1070};
@@ -196,16 +212,7 @@ TEST_F(MemberFollowing, AFrameTheSessionWroteIsNotFollowedOnItsWay) {
 // exactly where it was followed to: the members were told another frame
 // since, so they go with it at once again.
 TEST_F(MemberFollowing, AGroupTheSessionMovedFollowsItsActiveWindowBackToAFrameFollowedBefore) {
-    makeGroup();
-    const Rect home = group().frame;
-    const Rect away = home.offsetBy(40, 30);
-    env.desktop->moveWindow(1, away);
-    run(1.0);
-    ASSERT_EQ(group().frame, away);
-    session->tabBarDidDragBy(group().id, {-40, -30}, input->modifierFlags());
-    run(0.1);
-    session->tabBarDidEndDrag(group().id);
-    run(1.5);
+    const auto [home, away] = followAwayThenDragBack();
     ASSERT_EQ(group().frame, home);
     env.desktop->clearAXCalls();
     env.desktop->moveWindow(1, away);
@@ -223,16 +230,7 @@ TEST_F(MemberFollowing, AGroupTheSessionMovedFollowsItsActiveWindowBackToAFrameF
 // a moment later, once the owner has it, it is the window's own, and the
 // whole group takes it.
 TEST_F(MemberFollowing, AMoveTheOwnerReadsLateIsTakenByTheWholeGroupOnceItHasReadIt) {
-    makeGroup();
-    const Rect home = group().frame;
-    const Rect away = home.offsetBy(40, 30);
-    env.desktop->moveWindow(1, away);
-    run(1.0);
-    ASSERT_EQ(group().frame, away);
-    session->tabBarDidDragBy(group().id, {-40, -30}, input->modifierFlags());
-    run(0.1);
-    session->tabBarDidEndDrag(group().id);
-    run(1.5);
+    const auto [home, away] = followAwayThenDragBack();
     ASSERT_EQ(frameOf(1), home);
     env.desktop->holdFrameReads(true);
     env.desktop->moveWindow(1, away);
