@@ -209,7 +209,9 @@ void X11Backend::updateCache(const X11Event& event) {
         break;
     case Kind::frameChanged:
         if (event.property == x_->atoms().NET_FRAME_EXTENTS || event.property == x_->atoms().GTK_FRAME_EXTENTS) {
+            const std::optional<X11WindowInfo> before = cache_.client(event.window);
             cache_.extentsChanged(event.window);
+            if (before) followNewExtents(event.window, before->frame);
             if (windows_.holdsWrite(event.window)) {
                 later([window = event.window, seen = SystemClock::shared().monotonic()](X11Backend& self) {
                     self.windows_.replayPendingWrite(window, true, seen);
@@ -321,13 +323,32 @@ void X11Backend::post(std::function<void()> work) {
 void X11Backend::followMembers(const X11Event& event) {
     if (event.kind != X11Event::Kind::frameChanged || event.property != XCB_NONE) return;
     if (event.rootChild && !event.hasGeometry) return;  // restacked only
+    followKept(event.window);
+}
+
+void X11Backend::followNewExtents(xcb_window_t window, const Rect& before) {
+    // A window's frame is what it shows, its margins left out: with new
+    // margins (GTK puts its shadows back after a restore) it shows
+    // elsewhere though nothing was configured, and the frames' owner would
+    // judge the next report by the frame it had before. The window is read
+    // again off this thread, and its frame read anew here, in order.
+    later([window, before](X11Backend& self) {
+        const std::optional<X11WindowInfo> read = self.windows_.read(window);
+        if (!read || read->frame == before) return;
+        self.post([weak = self.weak_from_this(), window] {
+            if (const auto backend = weak.lock()) backend->followKept(window);
+        });
+    });
+}
+
+void X11Backend::followKept(xcb_window_t window) {
     const auto frames = frames_.lock();
     if (!frames) return;
     // Only a client kept in memory: its frame is the one a read would give.
-    const std::optional<X11WindowInfo> client = cache_.client(event.window);
+    const std::optional<X11WindowInfo> client = cache_.client(window);
     if (!client) return;
     FollowRequest request;
-    request.source = event.window;
+    request.source = window;
     request.frame = client->frame;
     request.buttonUp = buttons_.left() == ButtonState::up;
     request.fullScreen = client->state.fullscreen;
@@ -335,7 +356,7 @@ void X11Backend::followMembers(const X11Event& event) {
     request.minimized = client->isMinimized();
     request.shaded = client->state.shaded;
     // From memory only: the reader never waits for the server.
-    if (const auto hints = cache_.sizeHints(event.window); hints && *hints) request.increments = (*hints)->increment;
+    if (const auto hints = cache_.sizeHints(window); hints && *hints) request.increments = (*hints)->increment;
     frames->frameRead(request);
 }
 

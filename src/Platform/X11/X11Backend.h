@@ -160,6 +160,8 @@ private:
     void updateCache(const X11Event& event);
     // Under dispatchMutex_, after updateCache.
     void followMembers(const X11Event& event);
+    void followNewExtents(xcb_window_t window, const Rect& before);
+    void followKept(xcb_window_t window);
     // Under dispatchMutex_: runs `work` on the work queue (see setWorkQueue).
     void later(std::function<void(X11Backend&)> work);
     class InTurn;

@@ -192,6 +192,28 @@ TEST_F(X11FramePortTest, AWindowIsNotFollowedOnWhatItDidBeforeTheServerHadAWrite
         << "not followed once the server had the write";
 }
 
+// A header-bar window that puts its shadow margins back (GTK does after a
+// restore) shows elsewhere without being configured: the owner reads where
+// it shows now, and its members go there.
+TEST_F(X11FramePortTest, AWindowThatShowsElsewhereByItsNewMarginsIsReadAnew) {
+    const auto active = desktop->launchXlogo("200x140+60+60");
+    const auto member = desktop->launchXlogo("200x140+400+60");
+    ASSERT_TRUE(active && member);
+    ASSERT_NO_FATAL_FAILURE(makeKnownForMoves({*active, *member}));
+    ASSERT_NO_FATAL_FAILURE(follow(*active, {{member->window, member->pid}}));
+    const Rect before = backend->windows().read(active->window)->frame;
+
+    const std::uint32_t margins[] = {20, 20, 10, 30};  // left, right, top, bottom
+    const X11Connection& x = backend->connection();
+    xcb_change_property(x.get(), XCB_PROP_MODE_REPLACE, active->window, x.atoms().GTK_FRAME_EXTENTS,
+                        XCB_ATOM_CARDINAL, 32, 4, margins);
+    x.flush();
+    const Rect shown(before.minX() + 20, before.minY() + 10, before.width() - 40, before.height() - 40);
+    EXPECT_TRUE(desktop->waitUntil([&] { return owner->reported(active->window) == shown; }))
+        << "the owner still judges by the frame before the margins";
+    EXPECT_TRUE(desktop->waitUntil([&] { return fromServer(member->window)->frame == shown; }));
+}
+
 // i3 keeps a tiled member where it tiles it: every move sent to it is
 // refused. The active member floats and is moved again and again; each of
 // its changes sends the member one move and no more (no retry from the
