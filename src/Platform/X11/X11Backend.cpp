@@ -206,12 +206,12 @@ void X11Backend::updateCache(const X11Event& event) {
         cache_.destroyed(event.window);
         held_.release(event.window);
         if (const auto frames = frames_.lock()) frames->windowGone(event.window);
+        toldSink_.erase(event.window);
         break;
     case Kind::frameChanged:
         if (event.property == x_->atoms().NET_FRAME_EXTENTS || event.property == x_->atoms().GTK_FRAME_EXTENTS) {
-            const std::optional<X11WindowInfo> before = cache_.client(event.window);
             cache_.extentsChanged(event.window);
-            if (before) followNewExtents(event.window, before->frame);
+            if (cache_.watches(event.window)) followNewExtents(event.window);
             if (windows_.holdsWrite(event.window)) {
                 later([window = event.window, seen = SystemClock::shared().monotonic()](X11Backend& self) {
                     self.windows_.replayPendingWrite(window, true, seen);
@@ -326,27 +326,30 @@ void X11Backend::followMembers(const X11Event& event) {
     followKept(event.window);
 }
 
-void X11Backend::followNewExtents(xcb_window_t window, const Rect& before) {
+void X11Backend::followNewExtents(xcb_window_t window) {
     // A window's frame is what it shows, its margins left out: with new
     // margins (GTK puts its shadows back after a restore) it shows
-    // elsewhere though nothing was configured, and the frames' owner would
-    // judge the next report by the frame it had before. The window is read
-    // again off this thread, and its frame read anew here, in order.
-    later([window, before](X11Backend& self) {
-        const std::optional<X11WindowInfo> read = self.windows_.read(window);
-        if (!read || read->frame == before) return;
+    // elsewhere, though perhaps nothing is configured after, or only
+    // before memory holds the window again. Read again off this thread,
+    // its frame goes to the sink in order where that moved.
+    later([window](X11Backend& self) {
+        if (!self.windows_.read(window)) return;
         self.post([weak = self.weak_from_this(), window] {
-            if (const auto backend = weak.lock()) backend->followKept(window);
+            if (const auto backend = weak.lock()) backend->followKept(window, true);
         });
     });
 }
 
-void X11Backend::followKept(xcb_window_t window) {
+void X11Backend::followKept(xcb_window_t window, bool ifMoved) {
     const auto frames = frames_.lock();
     if (!frames) return;
     // Only a client kept in memory: its frame is the one a read would give.
     const std::optional<X11WindowInfo> client = cache_.client(window);
     if (!client) return;
+    if (const auto told = toldSink_.find(window); ifMoved && told != toldSink_.end() && told->second == client->frame) {
+        return;
+    }
+    toldSink_[window] = client->frame;
     FollowRequest request;
     request.source = window;
     request.frame = client->frame;

@@ -30,6 +30,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tessaly {
@@ -160,8 +161,9 @@ private:
     void updateCache(const X11Event& event);
     // Under dispatchMutex_, after updateCache.
     void followMembers(const X11Event& event);
-    void followNewExtents(xcb_window_t window, const Rect& before);
-    void followKept(xcb_window_t window);
+    void followNewExtents(xcb_window_t window);
+    // `ifMoved`: only where the frame is not the one the sink had last.
+    void followKept(xcb_window_t window, bool ifMoved = false);
     // Under dispatchMutex_: runs `work` on the work queue (see setWorkQueue).
     void later(std::function<void(X11Backend&)> work);
     class InTurn;
@@ -183,6 +185,7 @@ private:
     // from holders of the backend).
     std::atomic<X11EventReader*> postTo_{nullptr};
     std::weak_ptr<FrameSink> frames_;        // under dispatchMutex_
+    std::unordered_map<xcb_window_t, Rect> toldSink_;  // each client's frame the sink read last; under dispatchMutex_
     std::shared_ptr<DispatchQueue> work_;    // under dispatchMutex_
     std::function<void()> connectionLost_;  // under dispatchMutex_
     bool lost_ = false;                      // under dispatchMutex_
