@@ -42,10 +42,6 @@ const std::vector<Fault>& faults() {
         {"MaximisedBarTest", "", "HeaderBarWindowKeepsItsControls", {Wm::kwinComposited},
          "the band that fills the bar's rounded corners shows over the top of a header-bar window zoomed below the "
          "bar: KWin's compositor draws it above the window although it is stacked below"},
-        {"HeaderBarTest", "AHiddenHeaderBarMemberKeepsToItsGroupThroughMaximiseCycles", "", {Wm::mutter},
-         "now and then the hidden GTK 4 member behind a terminal takes its shadow margins back only after the "
-         "row has given up, several seconds after a restore",
-         true},
         {"HeaderBarTest", "AHiddenHeaderBarMemberKeepsToItsGroupThroughMaximiseCycles", "", {Wm::kwin, Wm::kwinComposited},
          "a header-bar member behind a terminal takes the whole work area where KWin maximises the terminal to whole "
          "character cells"},
@@ -56,9 +52,6 @@ const std::vector<Fault>& faults() {
          "nothing else moved it before"},
         {"X11OnWindowManager", "AShiftDragOnATitleBarMovesTheWindow", "", {Wm::mutter, Wm::muffin},
          "the Shift-drag does not land where the pointer went there"},
-        {"HeaderBarTest", "AHiddenHeaderBarMemberKeepsToAHeaderBarWindowThroughMaximiseCycles", "", {Wm::xfwm4},
-         "GTK sets its shadow margins again after a restore, and the group does not yet grow the window by them",
-         true},
         {"ShellHotkeysFallbackTest", "TakenDefaultsGiveWayToControlAltPageDownAndUpWhichCycleTabs", "", {Wm::muffin},
          "about one run in forty, the Control+Alt+Page Down typed after the grouping drag never reaches the "
          "program's grab there"},
