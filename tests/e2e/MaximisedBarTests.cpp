@@ -327,7 +327,12 @@ void MaximisedBarTest::expectHeaderBarKept(const std::vector<std::string>& argv,
     ASSERT_TRUE(user->waitUntil(belowTheBar)) << "not filling the work area below the bar: "
                                               << describe(factory->window, terminal->window);
     desktop->waitUntil([] { return false; }, std::chrono::milliseconds(500));
-    EXPECT_TRUE(belowTheBar()) << describe(factory->window, terminal->window);
+    // On a busy machine the window manager's restore of the old size (the
+    // program took the window out of its maximised state) may land after
+    // the zoom; the program sends the zoom again at once, and the group
+    // must not end restored.
+    EXPECT_TRUE(user->waitUntil(belowTheBar, std::chrono::seconds(2)))
+        << describe(factory->window, terminal->window);
     EXPECT_TRUE(user->waitUntil([&] { return user->screen.showsOwnPixels(factory->window, headerBar()); }))
         << "the header bar is covered: " << describe(factory->window, terminal->window);
     // fluxbox, maximising in steps, now and then keeps the state of a window
