@@ -116,7 +116,9 @@ TEST_F(X11BatchedRequestsTest, WritesAnswerFromMemoryUntilTheWindowOrItsExtentsC
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, a.NET_FRAME_EXTENTS, XCB_ATOM_CARDINAL, 32, 4, extents);
     x.flush();
     ASSERT_TRUE(log.waitFor([&](const X11Event& e) { return e.window == w && e.property == a.NET_FRAME_EXTENTS; }));
-    EXPECT_FALSE(cache.lookup(w).extents);
+    // Forgotten by the time anyone hears of the change, or read anew already.
+    const auto kept = cache.lookup(w).extents;
+    EXPECT_TRUE(!kept || kept->bottom == 4) << "the old extents answered from memory";
     EXPECT_EQ(cache.lookup(w).pid, firstOwner);
     EXPECT_TRUE(desktop->waitUntil([&] {
         const auto info = windows.read(w);
