@@ -107,20 +107,12 @@ protected:
     // when the drag ends (its traces are on); a group it made shares one
     // frame however long a busy machine takes.
     void group(xcb_window_t dragged, xcb_window_t target) {
-        const auto said = [&](const char* what) { return program->process().count(what); };
-        const std::size_t groupedBefore = said(kGrouped), endedBefore = said(kEnded);
-        const std::size_t confirmedBefore = said(kConfirmed);
+        const std::size_t groupedBefore = said(kGrouped);
+        const DragCount before = dragCount();
         std::string why;
         const bool previewed = user->groupByDrag(dragged, target, why);
         if (!previewed) steps += "(no preview: " + why + ") ";
-        // A drag the program never took for a move of the window ends in
-        // nothing it says: a few seconds tell.
-        const auto released = std::chrono::steady_clock::now();
-        const bool ended = user->waitUntil([&] {
-            return said(kEnded) > endedBefore || (said(kConfirmed) == confirmedBefore &&
-                                                   std::chrono::steady_clock::now() - released > milliseconds(3000));
-        });
-        if (!ended || said(kEnded) == endedBefore || said(kGrouped) == groupedBefore) {
+        if (!dragEnded(before) || said(kGrouped) == groupedBefore) {
             steps += "(the drop on " + DesktopUser::describe(user->frame(target)) + " did not group) ";
             return;
         }
@@ -142,6 +134,23 @@ protected:
         std::erase_if(groups, [](const auto& g) { return g.empty(); });
         if (auto* joined = groupOf(target)) joined->push_back(dragged);
         else groups.push_back({target, dragged});
+    }
+    std::size_t said(const char* what) { return program->process().count(what); }
+    struct DragCount {
+        std::size_t confirmed = 0, ended = 0;
+    };
+    DragCount dragCount() { return {said(kConfirmed), said(kEnded)}; }
+    // Whether the program says a drag made since `before` ended. One it
+    // never took for a move of the window ends in nothing it says: a few
+    // seconds tell. A busy program may say so well after the release, so
+    // every drag waits for it: else the next step would count this end as
+    // its own.
+    bool dragEnded(DragCount before) {
+        const auto released = steady_clock::now();
+        return user->waitUntil([&] {
+            return said(kEnded) > before.ended ||
+                   (said(kConfirmed) == before.confirmed && steady_clock::now() - released > milliseconds(3000));
+        }) && said(kEnded) > before.ended;
     }
     // "drag: grouped(<dragged>, DragCandidate(<target>, ...": the windows of
     // the program's newest grouping.
@@ -176,9 +185,11 @@ protected:
     // A plain drag of the title bar, kept on the screen.
     void drag(xcb_window_t window, Point by) {
         const Point grab = user->titleBarPoint(window);
+        const DragCount before = dragCount();
         std::string why;
         user->dragTitleBar(window, Point{std::clamp(grab.x + by.x, 40.0, 1560.0), std::clamp(grab.y + by.y, 10.0, 900.0)},
                            false, why);
+        dragEnded(before);
     }
     // A click in the middle of one of the group's tabs, once the bar shows
     // every one of them apart. A window dropped over part of the bar hides
