@@ -708,7 +708,10 @@ void X11Windows::sendMoveResize(xcb_window_t window, const MoveTarget& target, s
                                  (frameOrigin ? kPosition : 0u),
                              asCard(sent.x), asCard(sent.y), asCard(clientSize.width), asCard(clientSize.height));
     } else if (frameOrigin) {
-        const std::uint32_t values[] = {asCard(client.x), asCard(client.y), asCard(clientSize.width),
+        // Configured directly, the window's place is its border's outer
+        // corner; what it shows starts inside the border.
+        const double border = target.clientBorder;
+        const std::uint32_t values[] = {asCard(client.x - border), asCard(client.y - border), asCard(clientSize.width),
                                         asCard(clientSize.height)};
         xcb_configure_window(x_.get(), window,
                              XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |

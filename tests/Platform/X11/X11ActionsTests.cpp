@@ -418,7 +418,9 @@ namespace {
 TEST_F(X11WithoutWindowManagerTest, WindowsAreConfiguredDirectly) {
     auto& x = desktop->connection();
     const xcb_window_t window = xcb_generate_id(x.get());
-    xcb_create_window(x.get(), XCB_COPY_FROM_PARENT, window, x.root(), 0, 0, 100, 100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+    // With a border, as Xt gives its windows: what it shows is inside it
+    // (a window manager restarting leaves its windows so for a moment).
+    xcb_create_window(x.get(), XCB_COPY_FROM_PARENT, window, x.root(), 0, 0, 100, 100, 1, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       XCB_COPY_FROM_PARENT, 0, nullptr);
     xcb_map_window(x.get(), window);
     x.sync();
