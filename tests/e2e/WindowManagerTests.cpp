@@ -70,8 +70,11 @@ protected:
         return visible.size.width < 16 || user->screen.showsOwnPixels(bar->window, visible);
     }
     // Whether the client's title bar shows its own pixels (its title) in the
-    // band a backing would lie in, left of `over`.
+    // band a backing would lie in, left of `over`. KWin's compositor draws
+    // its title bars itself, not into the frame window, which has nothing
+    // to compare; there bars are cut, and no backing shows at all.
     bool titleShows(xcb_window_t client, xcb_window_t over = kNoWindow) {
+        if (manager() == WM::kwinComposited) return true;
         const auto i = user->info(client);
         const double top = i.frame.minY() + 3, bottom = std::min(i.frame.minY() + 18, i.clientFrame.minY()) - 1;
         const Rect band = leftOf(Rect(i.frame.minX() + 8, top, i.frame.size.width - 16, bottom - top), over);

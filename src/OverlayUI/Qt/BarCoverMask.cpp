@@ -46,6 +46,15 @@ void BarCoverMask::restackingInPlace(X11PanelOps::XWindow panel) {
     if (const auto ordered = ordered_.find(panel); ordered != ordered_.end()) ordered->second.ownRestacks = 2;
 }
 
+void BarCoverMask::setDrawnAboveAll(bool drawnAbove) {
+    if (drawnAbove_.exchange(drawnAbove) == drawnAbove) return;
+    if (drawnAbove) {
+        Log::notice(LogCategory::overlay,
+                    "the compositing manager draws the bars above every window: they are cut where other windows cover them");
+    }
+    update();
+}
+
 bool BarCoverMask::isForeign(Ordered& ordered, X11PanelOps::XWindow sibling) {
     if (!ordered.above.empty()) {
         return std::find(ordered.above.begin(), ordered.above.end(), sibling) == ordered.above.end();
@@ -97,7 +106,7 @@ void BarCoverMask::handle(const X11Event& event) {
     case Kind::currentDesktopChanged: break;
     default: return;
     }
-    if (cutting_) scheduleUpdate();
+    if (isCutting()) scheduleUpdate();
 }
 
 void BarCoverMask::scheduleUpdate() {
@@ -107,7 +116,7 @@ void BarCoverMask::scheduleUpdate() {
 
 void BarCoverMask::update() {
     updatePosted_ = false;
-    if (!cutting_) {
+    if (!isCutting()) {
         for (QtTabBarPanel* bar : *bars_) bar->setCover({});
         return;
     }

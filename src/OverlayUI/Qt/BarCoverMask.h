@@ -11,6 +11,11 @@
 // frame it was ordered above, a backing put directly above the frame it was
 // ordered below), and stops when another one comes.
 //
+// A compositing manager may also draw every override-redirect window above
+// all the windows it manages, whatever the server's stacking (KWin's
+// does): that cannot be watched, so the overlay says so, and bars are cut
+// while it is so too.
+//
 // Reports arrive on the backend's event thread; the cutting is done on the
 // main thread, once for all the reports that came meanwhile.
 #include <atomic>
@@ -51,8 +56,13 @@ public:
     // Main thread: cuts every live bar for the windows as they stand now
     // (after a bar was placed or shown, and for each batch of reports).
     void update();
-    // Whether the window manager was seen to restack bars of its own accord.
-    bool isCutting() const { return cutting_.load(); }
+    // Main thread: whether the compositing manager draws override-redirect
+    // windows above every window it manages (cut at once if so).
+    void setDrawnAboveAll(bool drawnAbove);
+    // Whether the window manager was seen to restack bars of its own accord,
+    // or the compositing manager draws them above all.
+    bool isCutting() const { return cutting_.load() || drawnAbove_.load(); }
+    bool isRestacked() const { return cutting_.load(); }
 
 private:
     // How many of the frames a panel was last ordered above count as ours:
@@ -78,6 +88,7 @@ private:
     std::mutex mutex_;
     std::unordered_map<X11PanelOps::XWindow, Ordered> ordered_;
     std::atomic<bool> cutting_ = false;
+    std::atomic<bool> drawnAbove_ = false;
     std::atomic<bool> updatePosted_ = false;
     LifetimeToken lifetime_;     // posted updates do nothing once this is gone
     Subscription subscription_;  // last: ends before the rest goes

@@ -42,6 +42,9 @@ QtOverlayFactory::QtOverlayFactory(std::shared_ptr<X11Backend> backend, std::sha
             if (const auto live = mask.lock()) live->restackingInPlace(window);
         };
     }
+    if (compositing_ && coverMask_) {
+        compositingWatch_ = compositing_->addObserver(lifetime_.guarded([this] { followCompositing(); }));
+    }
     if (backend) {
         windowManagerWatch_ = backend->subscribe([this](const X11Event& event) {
             if (event.kind != X11Event::Kind::windowManagerChanged) return;
@@ -60,7 +63,17 @@ void QtOverlayFactory::followWindowManager() {
     if (!backend || !moveFilter_) return;
     // marco names itself "Metacity (Marco)".
     const X11Connection& x = backend->connection();
-    moveFilter_->setRestackAfterResize(x.windowManagerName(x.windowManagerCheckWindow()).ends_with("(Marco)"));
+    const std::string name = x.windowManagerName(x.windowManagerCheckWindow());
+    moveFilter_->setRestackAfterResize(name.ends_with("(Marco)"));
+    // KWin's compositor draws the windows it does not manage above all the
+    // others (the server's stacking is right, what shows is not).
+    composesUnmanagedOnTop_ = name == "KWin";
+    followCompositing();
+}
+
+void QtOverlayFactory::followCompositing() {
+    if (!coverMask_) return;
+    coverMask_->setDrawnAboveAll(composesUnmanagedOnTop_ && compositing_ && compositing_->isActive());
 }
 
 QtOverlayFactory::~QtOverlayFactory() {

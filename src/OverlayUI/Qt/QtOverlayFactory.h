@@ -68,8 +68,10 @@ public:
     void setBringToFront(std::function<void(QWidget&)> bringToFront) { bringToFront_ = std::move(bringToFront); }
 
 private:
-    // Tells the move filter what the running window manager's compositor needs.
+    // Tells the move filter what the running window manager's compositor
+    // needs, and the cover mask how it draws.
     void followWindowManager();
+    void followCompositing();
 
     std::weak_ptr<X11Backend> backend_;
     std::shared_ptr<PanelFrameCache> frames_;
@@ -81,7 +83,9 @@ private:
     std::shared_ptr<std::set<QtTabBarPanel*>> bars_;
     std::shared_ptr<BarCoverMask> coverMask_;
     std::function<void(QWidget&)> bringToFront_;
+    bool composesUnmanagedOnTop_ = false;  // the window manager's compositor, while it runs
     Subscription appearanceObserver_;
+    Subscription compositingWatch_;
     LifetimeToken lifetime_;          // posted work does nothing once the factory is gone
     Subscription windowManagerWatch_;  // last: ends before the rest goes
 };

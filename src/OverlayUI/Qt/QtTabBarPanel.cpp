@@ -45,13 +45,15 @@ QtTabBarPanel::QtTabBarPanel(const Uuid& groupID, Environment environment)
         updateFollowing(false);
         if (isCut()) environment_.coverMask->update();
     });
-    // Where bars are cut, the window manager restacks them as it likes:
-    // they are not ordered any more (it would only move them back).
+    // Where the window manager restacks bars as it likes, they are not
+    // ordered any more (it would only move them back). Where only the
+    // compositing manager draws them above all, the server still stacks
+    // them, and clicks go by that.
     for (QtOverlayPanel* panel : {&strip_, &backing_}) {
         panel->onOrdering = lifetime_.guarded([this, panel](std::uint32_t frame, bool above) {
             if (!environment_.coverMask) return true;
             environment_.coverMask->ordering(panel->windowNumber(), frame, above);
-            return !isCut();
+            return !environment_.coverMask->isRestacked();
         });
     }
     watchMoves(true);

@@ -39,14 +39,9 @@ constexpr bool kSanitized = kThreadSanitizer || kAddressSanitizer;
 
 const std::vector<Fault>& faults() {
     static const std::vector<Fault> all{
-        {"MaximisedBarTest", "", "HeaderBarWindowKeepsItsControls", {Wm::kwinComposited},
-         "the band that fills the bar's rounded corners shows over the top of a header-bar window zoomed below the "
-         "bar: KWin's compositor draws it above the window although it is stacked below"},
         {"HeaderBarTest", "AHiddenHeaderBarMemberKeepsToItsGroupThroughMaximiseCycles", "", {Wm::kwin, Wm::kwinComposited},
          "a header-bar member behind a terminal takes the whole work area where KWin maximises the terminal to whole "
          "character cells"},
-        {"StockWindowManagerTest", "ABarStacksWithItsWindowBelowTheWindowsAbove", "", {Wm::kwinComposited},
-         "the bar's stacking under KWin is not yet read right from the screen"},
         {"X11OnWindowManager", "AStaticGravityWindowLandsWhereAskedAndFollowsTheNextDrag", "", {Wm::mutter, Wm::muffin},
          "the window manager often does not move this bare test window by its title bar at all, also where "
          "nothing else moved it before"},
