@@ -698,20 +698,18 @@ void X11Windows::sendMoveResize(xcb_window_t window, const MoveTarget& target, s
     const Point at = frameOrigin ? *frameOrigin : Point{};
     const auto inset = e.less(target.margins);  // from the frame to the client window
     const Point client{at.x + inset.left, at.y + inset.top};
+    // Where a window's place is taken as its border's outer corner (Static
+    // gravity, or configured directly): what it shows starts inside it.
+    const Point outer{client.x - target.clientBorder, client.y - target.clientBorder};
     if (target.moveResize) {
         const bool asStatic = !target.extentsPublished || target.staticGravity;
-        const double border = target.clientBorder;
-        const Point sent =
-            asStatic ? Point{client.x - border, client.y - border} : Point{client.x - e.left, client.y - e.top};
+        const Point sent = asStatic ? outer : Point{client.x - e.left, client.y - e.top};
         x_.sendClientMessage(x_.root(), window, x_.atoms().NET_MOVERESIZE_WINDOW,
                              (asStatic ? kGravityStatic : kGravityNorthWest) | kSize | kFromPager |
                                  (frameOrigin ? kPosition : 0u),
                              asCard(sent.x), asCard(sent.y), asCard(clientSize.width), asCard(clientSize.height));
     } else if (frameOrigin) {
-        // Configured directly, the window's place is its border's outer
-        // corner; what it shows starts inside the border.
-        const double border = target.clientBorder;
-        const std::uint32_t values[] = {asCard(client.x - border), asCard(client.y - border), asCard(clientSize.width),
+        const std::uint32_t values[] = {asCard(outer.x), asCard(outer.y), asCard(clientSize.width),
                                         asCard(clientSize.height)};
         xcb_configure_window(x_.get(), window,
                              XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
