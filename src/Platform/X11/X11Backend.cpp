@@ -223,7 +223,13 @@ void X11Backend::updateCache(const X11Event& event) {
             cache_.frameConfigured(event.window, event.frameWindow, event.geometry, event.border);
         }
         break;
-    case Kind::reparented: cache_.extentsChanged(event.window); break;
+    case Kind::reparented:
+        // Framed anew (a window manager that took over from another): it
+        // may show elsewhere with nothing configured after; a move the
+        // members followed in the hand-over is not the last word.
+        cache_.extentsChanged(event.window);
+        if (cache_.watches(event.window)) followNewExtents(event.window);
+        break;
     case Kind::stateChanged:
         cache_.stateChanged(event.window);
         if (windows_.holdsWrite(event.window)) {

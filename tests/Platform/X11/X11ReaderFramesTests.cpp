@@ -155,5 +155,44 @@ TEST_F(X11ReaderFramesTest, AFrameNotYetSizedIsNoFrameOfTheWindow) {
         << "a frame that cuts off the margins is not the window's";
 }
 
+// A window manager taking over frames a client anew, its frame already
+// sized and nothing configured after: where the client shows now is read
+// and told to the frame sink (the members follow it there), not left at
+// whatever was read of it during the hand-over.
+TEST_F(X11ReaderFramesTest, AClientFramedAnewIsToldWhereItShows) {
+    const auto backend = X11Backend::open(desktop->display());
+    ASSERT_TRUE(backend);
+    ThreadQueueFactory queues;
+    backend->setWorkQueue(queues.makeSerialQueue("test.x11.work"));
+    struct Sink : X11Backend::FrameSink {
+        void frameRead(const FollowRequest& read) override {
+            std::lock_guard lock(mutex);
+            last = read.frame;
+        }
+        void batchEnded() override {}
+        void windowGone(WindowID) override {}
+        std::optional<Rect> told() {
+            std::lock_guard lock(mutex);
+            return last;
+        }
+        std::mutex mutex;
+        std::optional<Rect> last;
+    };
+    const auto sink = std::make_shared<Sink>();
+    backend->setFrameSink(sink);
+    backend->post([] {});  // the reader runs
+    ASSERT_TRUE(backend->windows().read(client));
+    configure(frame, Rect(130, 100, 200, 170));
+    ASSERT_TRUE(desktop->waitUntil([&] { return sink->told() == Rect(130, 100, 200, 170); }));
+
+    const xcb_window_t next = makeWindow(Rect(400, 300, 200, 170));
+    xcb_reparent_window(wm->get(), client, next, 0, 20);
+    xcb_map_window(wm->get(), next);
+    xcb_destroy_window(wm->get(), frame);
+    wm->sync();
+    EXPECT_TRUE(desktop->waitUntil([&] { return sink->told() == Rect(400, 300, 200, 170); }))
+        << "told last at " << sink->told().value_or(Rect()).minX() << "," << sink->told().value_or(Rect()).minY();
+}
+
 }  // namespace
 }  // namespace tessaly::test
