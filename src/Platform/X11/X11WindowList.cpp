@@ -47,7 +47,16 @@ X11WindowList::X11WindowList(std::shared_ptr<X11Backend> backend, std::shared_pt
         if (main_ && changesTheList(event)) CoalescedNotice::post(changes_, *main_);
         using Kind = X11Event::Kind;
         switch (event.kind) {
-        case Kind::rootChildConfigured: reported(event.window); return;
+        case Kind::rootChildConfigured: {
+            if (!event.hasGeometry) {
+                reported(event.window);
+                return;
+            }
+            const double b = event.border;
+            const Rect& g = event.geometry;
+            reported(event.window, Rect(g.minX() + b, g.minY() + b, g.width() - 2 * b, g.height() - 2 * b));
+            return;
+        }
         case Kind::rootChildMapChanged: remapped(event.window); return;
         case Kind::windowManagerChanged:
         case Kind::connectionLost:
@@ -70,10 +79,10 @@ Subscription X11WindowList::observeChanges(std::function<void()> handler) {
 
 X11WindowList::~X11WindowList() { subscription_.cancel(); }
 
-void X11WindowList::reported(xcb_window_t window) {
+void X11WindowList::reported(xcb_window_t window, std::optional<Rect> shown) {
     std::lock_guard lock(reportsMutex_);
     reports_.fetch_add(1);
-    if (window != kNoWindow) reportedWindows_.push_back(window);
+    if (window != kNoWindow) reportedWindows_.push_back({window, shown});
     else forgetAttributes_ = true;
 }
 
@@ -108,13 +117,17 @@ std::unordered_map<xcb_window_t, X11WindowInfo> X11WindowList::listedOthers(
     // Forget the windows gone from the root and those reported since.
     const std::unordered_set<xcb_window_t> present(others.begin(), others.end());
     std::erase_if(others_, [&](const auto& entry) { return !present.count(entry.first); });
-    std::vector<xcb_window_t> reportedWindows;
+    std::vector<Report> reportedWindows;
     {
         std::lock_guard lock(reportsMutex_);
         reportedWindows.swap(reportedWindows_);
     }
-    for (const auto w : reportedWindows) {
-        if (const auto it = others_.find(w); it != others_.end()) it->second.info.reset();
+    // Configured where it stands (only restacked), a window shows what it
+    // showed: it is not read again.
+    for (const Report& report : reportedWindows) {
+        const auto it = others_.find(report.window);
+        if (it == others_.end() || !it->second.info) continue;
+        if (!report.shown || !(it->second.info->clientFrame == *report.shown)) it->second.info.reset();
     }
 
     const xcb_window_t check = checkWindow();

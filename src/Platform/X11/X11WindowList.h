@@ -80,7 +80,9 @@ private:
         std::vector<XReply<xcb_get_window_attributes_reply_t>> attributes, std::uint64_t since) const;
     // Under mutex_.
     xcb_window_t checkWindow() const;
-    void reported(xcb_window_t window);
+    // `shown`: where the window now shows (inside its border), when the
+    // report tells.
+    void reported(xcb_window_t window, std::optional<Rect> shown = std::nullopt);
     void remapped(xcb_window_t window);
 
     std::shared_ptr<X11Backend> backend_;
@@ -89,7 +91,11 @@ private:
     std::atomic<std::uint64_t> reports_{0};         // counts the reports that may make the memory stale
     std::atomic<std::uint64_t> windowManagers_{0};  // counts window manager changes
     mutable std::mutex reportsMutex_;
-    mutable std::vector<xcb_window_t> reportedWindows_;  // under reportsMutex_: since the last list
+    struct Report {
+        xcb_window_t window = 0;
+        std::optional<Rect> shown;
+    };
+    mutable std::vector<Report> reportedWindows_;        // under reportsMutex_: since the last list
     mutable std::vector<xcb_window_t> remappedWindows_;  // under reportsMutex_: since the last list
     mutable bool forgetAttributes_ = false;              // under reportsMutex_: the window manager changed
     mutable std::mutex mutex_;  // one list at a time

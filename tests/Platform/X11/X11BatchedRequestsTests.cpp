@@ -256,6 +256,33 @@ TEST_F(X11BatchedRequestsTest, ABatchAndAWindowListAtRestWaitOnceForTheirReplies
     };
     // Once what the list keeps is filled, nothing but the stacking is asked.
     EXPECT_TRUE(desktop->waitUntil([&] { return waits() == 1; }));
+
+    // An override-redirect window (a bar) restacked where it stands is not
+    // read again; moved, it is, and listed where it went.
+    const xcb_window_t panel = xcb_generate_id(c);
+    const std::uint32_t overrideRedirect = 1;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, panel, x.root(), 40, 30, 120, 24, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
+    xcb_map_window(c, panel);
+    x.flush();
+    const auto listedAt = [&]() -> std::optional<Rect> {
+        const auto listed = list.copyWindowInfo(WindowListOption::all, 0);
+        if (!listed) return std::nullopt;
+        for (const WindowInfo& info : *listed) {
+            if (info.number == panel) return info.bounds;
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(desktop->waitUntil([&] { return listedAt() == Rect(40, 30, 120, 24) && waits() == 1; }));
+    const auto configure = [&](std::uint16_t mask, const std::vector<std::uint32_t>& values) {
+        xcb_configure_window(c, panel, mask, values.data());
+        x.flush();
+        ASSERT_TRUE(backend->catchUp(kX11Patience));
+    };
+    configure(XCB_CONFIG_WINDOW_STACK_MODE, {XCB_STACK_MODE_BELOW});
+    EXPECT_EQ(waits(), 1u) << "a window restacked in place was read again";
+    configure(XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, {300, 200});
+    EXPECT_EQ(listedAt(), Rect(300, 200, 120, 24));
 }
 
 // A connection opened beside another to the same server takes its atoms
