@@ -75,7 +75,7 @@ void FrameOwner::write(WindowID window, ProcessID pid, const Rect& frame, std::o
                        FramePort::Made made) {
     run([=, made = std::move(made)](FrameOwner& self) {
         self.noteAsked(window, frame);
-        if (basis && self.isStale(*basis)) return;
+        if (basis && self.isStale(window, *basis)) return;
         if (basis) {
             // Sent already by a follow of that read.
             if (const Window* w = self.find(window); w && w->last) {
@@ -211,13 +211,20 @@ bool FrameOwner::isLanding(Window& window, const FollowRequest& read) {
     return false;
 }
 
-bool FrameOwner::isStale(const Basis& basis) const {
+bool FrameOwner::isStale(WindowID window, const Basis& basis) const {
     // Only a newer read followed here has moved the members on: any other
     // leaves them to the session, which may find the group where it is
     // when it comes to that read, and send nothing then.
     const Window* source = find(basis.source);
     if (!source || source->reads.empty() || source->reads.back().frame == basis.read) return false;
     if (!source->followed || !(*source->followed == source->reads.back().frame)) return false;
+    // And only if this window was last told where that read put it: a write
+    // of the session's since (a maximise) stands until the session says
+    // otherwise. Reads are not all heard here (a window is followed only
+    // while memory holds it), so the frame answered may be one the window
+    // had long before, and had again unseen.
+    const Window* target = find(window);
+    if (!target || !target->last || !(target->last->frame == *source->followed)) return false;
     return std::any_of(source->reads.begin(), source->reads.end(),
                        [&](const Window::Read& r) { return r.frame == basis.read; });
 }

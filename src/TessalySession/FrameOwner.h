@@ -27,8 +27,8 @@
 // events, never by time.
 //
 // The session's own writes carry the read they answer (an adoption of the
-// active member's frame): one whose window has reported a newer frame since,
-// which was followed here, is left out (the members went on with it), and
+// active member's frame): one whose source has reported a newer frame since,
+// which was followed here, is left out where the window went on with it, and
 // one of a frame a follow here sent already for that read is not sent
 // twice. Any other write goes out.
 //
@@ -170,7 +170,7 @@ private:
     void keepBehind(const Group& group);
     // The session asked for a write of `frame` to the window (made or not).
     void noteAsked(WindowID window, const Rect& frame);
-    bool isStale(const Basis& basis) const;
+    bool isStale(WindowID window, const Basis& basis) const;
     bool isLanded(const Rect& read, const Rect& told, Size increments) const;
     const Window* find(WindowID window) const;
     double now() const;  // the port's clock

@@ -103,6 +103,13 @@ TEST_F(FrameOwnerScenario, EachFrameGoesOutOnceFromOnePlaceAndStaleOnesNot) {
     owner->write(3, 30, moved, FrameOwner::Basis{1, moved}, made);
     EXPECT_TRUE(take().empty());
     EXPECT_FALSE(owner->wasFollowed(1, moved)) << "not the latest read";
+    // Written elsewhere by the session since (maximised), the member waits
+    // for the session's word: a frame the window had before, and had again
+    // where nothing here heard of it (a tile), goes out.
+    owner->writeMaximized(3, Rect{0, 0, 1600, 1000}, made);
+    take();
+    owner->write(3, 30, moved, FrameOwner::Basis{1, moved}, made);
+    EXPECT_EQ(take(), (std::vector<Sent>{{3, moved, true}}));
     // Any other write goes out, also of a frame told already.
     owner->write(3, 30, further, std::nullopt, made);
     EXPECT_EQ(take(), (std::vector<Sent>{{3, further, true}}));
