@@ -211,7 +211,7 @@ void X11Backend::updateCache(const X11Event& event) {
     case Kind::frameChanged:
         if (event.property == x_->atoms().NET_FRAME_EXTENTS || event.property == x_->atoms().GTK_FRAME_EXTENTS) {
             cache_.extentsChanged(event.window);
-            if (cache_.watches(event.window)) followNewExtents(event.window);
+            if (cache_.watches(event.window)) followWhereItShows(event.window);
             if (windows_.holdsWrite(event.window)) {
                 later([window = event.window, seen = SystemClock::shared().monotonic()](X11Backend& self) {
                     self.windows_.replayPendingWrite(window, true, seen);
@@ -228,7 +228,7 @@ void X11Backend::updateCache(const X11Event& event) {
         // may show elsewhere with nothing configured after; a move the
         // members followed in the hand-over is not the last word.
         cache_.extentsChanged(event.window);
-        if (cache_.watches(event.window)) followNewExtents(event.window);
+        if (cache_.watches(event.window)) followWhereItShows(event.window);
         break;
     case Kind::stateChanged:
         cache_.stateChanged(event.window);
@@ -332,12 +332,13 @@ void X11Backend::followMembers(const X11Event& event) {
     followKept(event.window);
 }
 
-void X11Backend::followNewExtents(xcb_window_t window) {
-    // A window's frame is what it shows, its margins left out: with new
-    // margins (GTK puts its shadows back after a restore) it shows
-    // elsewhere, though perhaps nothing is configured after, or only
-    // before memory holds the window again. Read again off this thread,
-    // its frame goes to the sink in order where that moved.
+void X11Backend::followWhereItShows(xcb_window_t window) {
+    // A window may come to show elsewhere with nothing configured after, or
+    // only before memory holds it again: with new margins (GTK puts its
+    // shadows back after a restore; a window's frame is what it shows, its
+    // margins left out), or framed anew by another window manager. Read
+    // again off this thread, its frame goes to the sink in order where
+    // that moved.
     later([window](X11Backend& self) {
         if (!self.windows_.read(window)) return;
         self.post([weak = self.weak_from_this(), window] {

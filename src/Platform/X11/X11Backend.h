@@ -161,7 +161,7 @@ private:
     void updateCache(const X11Event& event);
     // Under dispatchMutex_, after updateCache.
     void followMembers(const X11Event& event);
-    void followNewExtents(xcb_window_t window);
+    void followWhereItShows(xcb_window_t window);
     // `ifMoved`: only where the frame is not the one the sink had last.
     void followKept(xcb_window_t window, bool ifMoved = false);
     // Under dispatchMutex_: runs `work` on the work queue (see setWorkQueue).
