@@ -45,8 +45,6 @@ const std::vector<Fault>& faults() {
         {"X11OnWindowManager", "AStaticGravityWindowLandsWhereAskedAndFollowsTheNextDrag", "", {Wm::mutter, Wm::muffin},
          "the window manager often does not move this bare test window by its title bar at all, also where "
          "nothing else moved it before"},
-        {"X11OnWindowManager", "AShiftDragOnATitleBarMovesTheWindow", "", {Wm::mutter, Wm::muffin},
-         "the Shift-drag does not land where the pointer went there"},
         {"ShellHotkeysFallbackTest", "TakenDefaultsGiveWayToControlAltPageDownAndUpWhichCycleTabs", "", {Wm::muffin},
          "about one run in forty, the Control+Alt+Page Down typed after the grouping drag never reaches the "
          "program's grab there"},

@@ -932,14 +932,18 @@ TEST_P(X11OnWindowManager, AShiftDragOnATitleBarMovesTheWindow) {
     constexpr std::uint8_t shiftKey = 50;
     const auto origin = [&] { return info(xterm->window)->frame.origin; };
     // Drags from `from` in steps with Shift held, then by (200, 120) in all;
-    // answers how far the frame went (0 when it never moved).
-    const auto drag = [&](Point from) {
+    // answers how far the frame went (0 when it never moved). A first move
+    // the assist asks for starts a while after the drag did (it gives the
+    // window manager a moment to move the window by itself): on a busy
+    // machine, up to a second and a half. A drag that must move nothing is
+    // not drawn out so long.
+    const auto drag = [&](Point from, int patience = 20) {
         const Point before = origin();
         fake(XCB_MOTION_NOTIFY, 0, from.x, from.y);
         fake(XCB_KEY_PRESS, shiftKey);
         fake(XCB_BUTTON_PRESS, 1);
         bool following = false;
-        for (int step = 1; step <= 8 && !following; ++step) {
+        for (int step = 1; step <= patience && !following; ++step) {
             fake(XCB_MOTION_NOTIFY, 0, from.x + 6 * step, from.y + 4 * step);
             following = desktop->waitUntil([&] { return origin() != before; }, std::chrono::milliseconds(150));
         }
@@ -992,9 +996,9 @@ TEST_P(X11OnWindowManager, AShiftDragOnATitleBarMovesTheWindow) {
         const auto i = info(xterm->window);
         return Point{std::floor(i->clientFrame.midX()), std::floor(i->clientFrame.midY())};
     };
-    EXPECT_EQ(drag(inside()), Point{}) << "a press in the client area";
+    EXPECT_EQ(drag(inside(), 8), Point{}) << "a press in the client area";
     assist->setGroupingModifiers(0);
-    EXPECT_EQ(drag(titleBar()), Point{}) << "the assist switched off";
+    EXPECT_EQ(drag(titleBar(), 8), Point{}) << "the assist switched off";
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, X11OnWindowManager, ::testing::ValuesIn(X11Desktop::windowManagers()),
