@@ -232,6 +232,14 @@ void X11Backend::updateCache(const X11Event& event) {
         break;
     case Kind::stateChanged:
         cache_.stateChanged(event.window);
+        // A new state comes with a frame of its own (maximised, tiled, put
+        // back), configured perhaps while memory has forgotten the window:
+        // that move would go untold, and the sink, which judges the
+        // session's writes by what it has read of the window, would go on
+        // with a frame the window has left.
+        if (event.property == x_->atoms().NET_WM_STATE && cache_.watches(event.window)) {
+            followWhereItShows(event.window);
+        }
         if (windows_.holdsWrite(event.window)) {
             later([window = event.window, seen = SystemClock::shared().monotonic()](X11Backend& self) {
                 self.windows_.replayPendingWrite(window, false, seen);

@@ -155,10 +155,11 @@ TEST_F(X11ReaderFramesTest, AFrameNotYetSizedIsNoFrameOfTheWindow) {
         << "a frame that cuts off the margins is not the window's";
 }
 
-// A window manager taking over frames a client anew, its frame already
-// sized and nothing configured after: where the client shows now is read
-// and told to the frame sink (the members follow it there), not left at
-// whatever was read of it during the hand-over.
+// Where a client shows is told to the frame sink (the members follow it
+// there) also where memory has just forgotten it: moved with a new state,
+// and framed anew by a window manager taking over, its frame already sized
+// and nothing configured after (not left at whatever was read of it during
+// the hand-over).
 TEST_F(X11ReaderFramesTest, AClientFramedAnewIsToldWhereItShows) {
     const auto backend = X11Backend::open(desktop->display());
     ASSERT_TRUE(backend);
@@ -184,6 +185,15 @@ TEST_F(X11ReaderFramesTest, AClientFramedAnewIsToldWhereItShows) {
     ASSERT_TRUE(backend->windows().read(client));
     configure(frame, Rect(130, 100, 200, 170));
     ASSERT_TRUE(desktop->waitUntil([&] { return sink->told() == Rect(130, 100, 200, 170); }));
+
+    // A new state (maximised) makes memory forget the client; the window
+    // manager moves it at once: that move is told too.
+    const std::uint32_t maximised[] = {wm->atoms().NET_WM_STATE_MAXIMIZED_VERT};
+    xcb_change_property(wm->get(), XCB_PROP_MODE_REPLACE, client, wm->atoms().NET_WM_STATE, XCB_ATOM_ATOM, 32, 1,
+                        maximised);
+    configure(frame, Rect(130, 0, 200, 170));
+    EXPECT_TRUE(desktop->waitUntil([&] { return sink->told() == Rect(130, 0, 200, 170); }))
+        << "a move with a new state is not told";
 
     const xcb_window_t next = makeWindow(Rect(400, 300, 200, 170));
     xcb_reparent_window(wm->get(), client, next, 0, 20);
