@@ -756,6 +756,10 @@ TEST_P(X11OnWindowManager, AWindowManagerRestartKeepsTheBackendWorking) {
 TEST_P(X11OnWindowManager, TheReaderNeverWaitsForTheServer) {
     ThreadQueueFactory queues;
     backend->setWorkQueue(queues.makeSerialQueue("test.x11.work"));
+    // The fixture starts the reader before it has a work queue: what it
+    // read on its own thread meanwhile, as a backend without one does (a
+    // window the window manager framed at its start), is not counted.
+    const std::uint64_t unqueued = backend->readerWaits();
     auto client = launchWatched({"xterm", "-T", "client", "-geometry", "80x24+200+150", "-e", "cat"});
     ASSERT_TRUE(client);
     const xcb_window_t own = createManaged();
@@ -787,8 +791,8 @@ TEST_P(X11OnWindowManager, TheReaderNeverWaitsForTheServer) {
         });
         ASSERT_TRUE(handled());
     }
-    ASSERT_EQ(backend->readerWaits(), 1u) << "a wait on the reader's thread went uncounted";
-    constexpr std::uint64_t probe = 1;
+    const std::uint64_t probe = unqueued + 1;
+    ASSERT_EQ(backend->readerWaits(), probe) << "a wait on the reader's thread went uncounted";
 
     // Buttons pressed on a window of nobody's, which hands them to no one.
     X11Connection& x = desktop->connection();
