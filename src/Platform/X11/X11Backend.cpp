@@ -337,7 +337,10 @@ void X11Backend::post(std::function<void()> work) {
 void X11Backend::followMembers(const X11Event& event) {
     if (event.kind != X11Event::Kind::frameChanged || event.property != XCB_NONE) return;
     if (event.rootChild && !event.hasGeometry) return;  // restacked only
-    followKept(event.window);
+    // A client memory has forgotten (a title or another property changed)
+    // moves unseen until it is read again: the sink would judge the
+    // session's writes by a frame the window has left.
+    if (!followKept(event.window) && cache_.hasForgotten(event.window)) followWhereItShows(event.window);
 }
 
 void X11Backend::followWhereItShows(xcb_window_t window) {
@@ -347,7 +350,15 @@ void X11Backend::followWhereItShows(xcb_window_t window) {
     // margins left out), or framed anew by another window manager. Read
     // again off this thread, its frame goes to the sink in order where
     // that moved.
+    {
+        std::lock_guard lock(rereadMutex_);
+        if (!rereads_.insert(window).second) return;  // a read to come tells this too
+    }
     later([window](X11Backend& self) {
+        {
+            std::lock_guard lock(self.rereadMutex_);
+            self.rereads_.erase(window);
+        }
         if (!self.windows_.read(window)) return;
         self.post([weak = self.weak_from_this(), window] {
             if (const auto backend = weak.lock()) backend->followKept(window, true);
@@ -355,14 +366,14 @@ void X11Backend::followWhereItShows(xcb_window_t window) {
     });
 }
 
-void X11Backend::followKept(xcb_window_t window, bool ifMoved) {
+bool X11Backend::followKept(xcb_window_t window, bool ifMoved) {
     const auto frames = frames_.lock();
-    if (!frames) return;
+    if (!frames) return true;
     // Only a client kept in memory: its frame is the one a read would give.
     const std::optional<X11WindowInfo> client = cache_.client(window);
-    if (!client) return;
+    if (!client) return false;
     if (const auto told = toldSink_.find(window); ifMoved && told != toldSink_.end() && told->second == client->frame) {
-        return;
+        return true;
     }
     toldSink_[window] = client->frame;
     FollowRequest request;
@@ -376,6 +387,7 @@ void X11Backend::followKept(xcb_window_t window, bool ifMoved) {
     // From memory only: the reader never waits for the server.
     if (const auto hints = cache_.sizeHints(window); hints && *hints) request.increments = (*hints)->increment;
     frames->frameRead(request);
+    return true;
 }
 
 void X11Backend::setWorkQueue(std::shared_ptr<DispatchQueue> queue) {

@@ -31,6 +31,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace tessaly {
@@ -163,7 +164,8 @@ private:
     void followMembers(const X11Event& event);
     void followWhereItShows(xcb_window_t window);
     // `ifMoved`: only where the frame is not the one the sink had last.
-    void followKept(xcb_window_t window, bool ifMoved = false);
+    // False when memory does not hold the client whole.
+    bool followKept(xcb_window_t window, bool ifMoved = false);
     // Under dispatchMutex_: runs `work` on the work queue (see setWorkQueue).
     void later(std::function<void(X11Backend&)> work);
     class InTurn;
@@ -187,6 +189,8 @@ private:
     std::weak_ptr<FrameSink> frames_;        // under dispatchMutex_
     std::unordered_map<xcb_window_t, Rect> toldSink_;  // each client's frame the sink read last; under dispatchMutex_
     std::shared_ptr<DispatchQueue> work_;    // under dispatchMutex_
+    std::mutex rereadMutex_;
+    std::unordered_set<xcb_window_t> rereads_;  // under rereadMutex_: a read again is to come
     std::function<void()> connectionLost_;  // under dispatchMutex_
     bool lost_ = false;                      // under dispatchMutex_
     xcb_window_t markWindow_ = kNoWindow;  // see X11EventReader::start

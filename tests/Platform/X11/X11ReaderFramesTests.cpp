@@ -157,7 +157,7 @@ TEST_F(X11ReaderFramesTest, AFrameNotYetSizedIsNoFrameOfTheWindow) {
 
 // Where a client shows is told to the frame sink (the members follow it
 // there) also where memory has just forgotten it: moved with a new state,
-// and framed anew by a window manager taking over, its frame already sized
+// moved after a new title, and framed anew by a window manager taking over, its frame already sized
 // and nothing configured after (not left at whatever was read of it during
 // the hand-over).
 TEST_F(X11ReaderFramesTest, AClientFramedAnewIsToldWhereItShows) {
@@ -194,6 +194,12 @@ TEST_F(X11ReaderFramesTest, AClientFramedAnewIsToldWhereItShows) {
     configure(frame, Rect(130, 0, 200, 170));
     EXPECT_TRUE(desktop->waitUntil([&] { return sink->told() == Rect(130, 0, 200, 170); }))
         << "a move with a new state is not told";
+
+    // A new title makes memory forget the client too; it moves after.
+    xcb_change_property(wm->get(), XCB_PROP_MODE_REPLACE, client, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 5, "title");
+    configure(frame, Rect(150, 0, 200, 170));
+    EXPECT_TRUE(desktop->waitUntil([&] { return sink->told() == Rect(150, 0, 200, 170); }))
+        << "a move of a client memory forgot is not told";
 
     const xcb_window_t next = makeWindow(Rect(400, 300, 200, 170));
     xcb_reparent_window(wm->get(), client, next, 0, 20);
