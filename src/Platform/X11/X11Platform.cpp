@@ -53,11 +53,21 @@ PlatformServices X11Platform::services(std::shared_ptr<Clock> clock, std::shared
     s.moveAssist = X11MoveAssist::create(backend_);
     s.windowHints = std::make_shared<X11WindowHints>(backend_);
     s.framePort = X11FramePort::make(backend_, clock, queues ? queues->makeSerialQueue("tessaly.x11.frames") : nullptr);
-    if (queues) backend_->setWorkQueue(queues->makeSerialQueue("tessaly.x11.work"));
+    giveWorkQueue(queues);
     s.clock = std::move(clock);
     s.mainExecutor = std::move(main);
     s.queueFactory = std::move(queues);
     return s;
+}
+
+void X11Platform::giveWorkQueue(const std::shared_ptr<QueueFactory>& queues) const {
+    if (!queues) return;
+    std::call_once(workQueueGiven_, [&] { backend_->setWorkQueue(queues->makeSerialQueue("tessaly.x11.work")); });
+}
+
+bool X11Platform::startWatching(const std::shared_ptr<QueueFactory>& queues) const {
+    giveWorkQueue(queues);
+    return backend_->startWatching();
 }
 
 std::unique_ptr<InputMonitor> X11Platform::makeInputMonitor() const {

@@ -8,6 +8,7 @@
 #include "Platform/X11/X11Backend.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace tessaly {
@@ -29,6 +30,11 @@ public:
 
     const std::shared_ptr<X11Backend>& backend() const { return backend_; }
 
+    // Starts the backend's event reader (any thread), its work queue made
+    // from `queues` first: what the reader hands on from its first event
+    // is done off its thread, never waiting for the server there.
+    bool startWatching(const std::shared_ptr<QueueFactory>& queues) const;
+
     // Every service of PlatformServices, with the given runtime pieces.
     PlatformServices services(std::shared_ptr<Clock> clock, std::shared_ptr<MainExecutor> main,
                               std::shared_ptr<QueueFactory> queues) const;
@@ -40,7 +46,10 @@ public:
 
 private:
     explicit X11Platform(std::shared_ptr<X11Backend> backend) : backend_(std::move(backend)) {}
+    // Once, from whichever comes first: startWatching or services.
+    void giveWorkQueue(const std::shared_ptr<QueueFactory>& queues) const;
     std::shared_ptr<X11Backend> backend_;
+    mutable std::once_flag workQueueGiven_;
 };
 
 }  // namespace tessaly

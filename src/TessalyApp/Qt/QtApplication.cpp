@@ -125,7 +125,8 @@ int QtApplication::run(int argc, char** argv) {
     });
     // The backend's event reader opens a connection of its own and looks at
     // every client: done meanwhile, the services below find it running.
-    std::jthread watching([backend = x11->backend()] { backend->startWatching(); });
+    const auto queues = std::make_shared<ThreadQueueFactory>();
+    std::jthread watching([&x11, queues] { x11->startWatching(queues); });
     if (instance) {
         cleanUpWhenConnectionBreaks = [socket = instance->socketPath()] { ::unlink(socket.c_str()); };
     }
@@ -158,7 +159,7 @@ int QtApplication::run(int argc, char** argv) {
         LanguageOverride::storeSystemChoiceIfMissing(*defaults, AppLanguage::systemPreferredLanguages(std::getenv));
     });
     const std::shared_ptr<Clock> clock(std::shared_ptr<Clock>(), &SystemClock::shared());
-    const PlatformServices platform = x11->services(clock, main, std::make_shared<ThreadQueueFactory>());
+    const PlatformServices platform = x11->services(clock, main, queues);
     const auto shell = std::make_shared<QtAppShell>();
     const auto icons = std::make_shared<QtAppIconSource>(x11->backend(), platform.workspace);
     const auto appearance = std::make_shared<QtSystemAppearance>();
