@@ -62,6 +62,11 @@ void GroupSession::adoptOrRestoreZoom(const Rect& frame, WindowID from, const Ta
     if (isDriftAfterNoRoomMaximize(frame, from, group)) {
         traceReconcile("maximise drift: " + std::to_string(from) + " read=" + frameLog(frame) +
               " want=" + frameLog(group.frame));
+        // Still settling: a window that draws its own decoration puts its
+        // margins back once it has redrawn, and asks for its own size
+        // again after that, each step a second or more apart on a busy
+        // machine. The time for strays runs from the latest.
+        noRoomMaximizeTakenAt_[group.id] = at;
         // The others, and the bar, may have been sent after it already.
         engine_->commitGroupFrame(group.frame, from, true);
         overlay_->movePanel(group.id, group.frame);

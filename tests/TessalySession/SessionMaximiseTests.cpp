@@ -265,6 +265,34 @@ TEST_F(Maximise, AMaximiseWithoutRoomIsZoomedOnceTheWindowCanBeRead) {
     EXPECT_FALSE(budgetExhausted(log));
 }
 
+// A header-bar window zoomed below the bar goes on settling long after
+// (GTK puts its margins back once it has redrawn, a second or more later
+// on a busy machine, and asks for its own size again after that): each
+// stray is sent back, also the last one, though it comes well after the
+// maximise.
+TEST_F(Maximise, AWindowThatSettlesLateAfterItsZoomIsSentBackEachTime) {
+    LogCapture log;
+    const TabGroup group = makeGroup();
+    env.desktop->setTitleBarHeight(1, 0);
+    env.desktop->setMaximized(1, both);
+    run(1.5);
+    const Rect zoomed(workArea.minX(), workArea.minY() + 30, workArea.width(), workArea.height() - 30);
+    ASSERT_EQ(groupFrame(group), zoomed);
+
+    // Its margins back: it shows a little inside the zoom.
+    env.desktop->moveWindow(1, Rect(zoomed.minX() + 26, zoomed.minY() + 23, zoomed.width() - 52,
+                                    zoomed.height() - 52));
+    run(1.2);
+    ASSERT_EQ(frameOf(1), zoomed);
+    // Then its own size again, where it was before the maximise.
+    env.desktop->moveWindow(1, home);
+    run(1.0);
+    EXPECT_EQ(groupFrame(group), zoomed);
+    EXPECT_EQ(frameOf(1), zoomed);
+    EXPECT_EQ(frameOf(2), zoomed);
+    EXPECT_FALSE(budgetExhausted(log));
+}
+
 TEST_F(Maximise, AMemberThatRefusesToBeMaximisedTakesTheFrameAndOneThatVanishesLeavesNoGap) {
     LogCapture log;
     const TabGroup group = makeGroup(true);
