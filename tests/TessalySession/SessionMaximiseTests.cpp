@@ -29,6 +29,26 @@ protected:
         return session->engine().group(1).value();
     }
     Rect groupFrame(const TabGroup& group) const { return session->engine().group(group.id)->frame; }
+    // The work area below the bar, where a maximise without room for the
+    // bar goes.
+    Rect zoomedFrame() const {
+        return Rect(workArea.minX(), workArea.minY() + 30, workArea.width(), workArea.height() - 30);
+    }
+    // The group with window 1 drawing its own header bar, maximised by the
+    // window manager and zoomed below the bar `settle` seconds later.
+    TabGroup makeZoomedHeaderBarGroup(double settle) {
+        const TabGroup group = makeGroup();
+        env.desktop->setTitleBarHeight(1, 0);
+        env.desktop->setMaximized(1, both);
+        run(settle);
+        EXPECT_EQ(groupFrame(group), zoomedFrame());
+        EXPECT_EQ(maximized(1), MaximizedAxes{});
+        return group;
+    }
+    // Where a GTK window written to `frame` shows once its margins are back.
+    static Rect insideMargins(const Rect& frame) {
+        return Rect(frame.minX() + 26, frame.minY() + 23, frame.width() - 52, frame.height() - 52);
+    }
     MaximizedAxes maximized(WindowID id) const { return env.desktop->window(id)->maximized; }
     TabStripGeometry::Placement barPlacement(const TabGroup& group) const {
         return overlay->barFor(group.id).lastPlacement()->placement;
@@ -171,7 +191,7 @@ TEST_F(Maximise, TheBarFitsTheTitleBarAndAHeaderBarWindowIsZoomedBelowTheBar) {
         << "inside the 20 points of title bar, clear of the buttons";
     // The other member, with a header bar of its own, brought forward:
     // the group goes below the bar, and the next maximise brings it back.
-    const Rect zoomed(workArea.minX(), workArea.minY() + 30, workArea.width(), workArea.height() - 30);
+    const Rect zoomed = zoomedFrame();
     env.desktop->setTitleBarHeight(2, 0);
     session->tabBarDidSelectTab(group.id, 2);
     run(1.0);
@@ -218,18 +238,12 @@ TEST_F(Maximise, TheBarFitsTheTitleBarAndAHeaderBarWindowIsZoomedBelowTheBar) {
 // when it comes, brings the group back.
 TEST_F(Maximise, AMaximiseReadBeforeItsReportCameIsLeftForTheReportToBringTheGroupBack) {
     LogCapture log;
-    const TabGroup group = makeGroup();
-    env.desktop->setTitleBarHeight(1, 0);
-    env.desktop->setMaximized(1, both);
-    run(1.0);
-    const Rect zoomed(workArea.minX(), workArea.minY() + 30, workArea.width(), workArea.height() - 30);
-    ASSERT_EQ(groupFrame(group), zoomed);
-    ASSERT_EQ(maximized(1), MaximizedAxes{});
+    const TabGroup group = makeZoomedHeaderBarGroup(1.0);
+    const Rect zoomed = zoomedFrame();
 
     // The window manager's answer to the zoom's unmaximise ends a little
     // inside it first (metacity's): put back, and looked at again soon.
-    env.desktop->moveWindow(1, Rect(zoomed.minX() + 26, zoomed.minY() + 23, zoomed.width() - 52,
-                                    zoomed.height() - 52));
+    env.desktop->moveWindow(1, insideMargins(zoomed));
     run(0.1);
     ASSERT_EQ(frameOf(1), zoomed);
 
@@ -257,7 +271,7 @@ TEST_F(Maximise, AMaximiseWithoutRoomIsZoomedOnceTheWindowCanBeRead) {
     run(0.6);
     env.desktop->setFailingRead(1, "AXPosition", false);
     run(1.0);
-    const Rect zoomed(workArea.minX(), workArea.minY() + 30, workArea.width(), workArea.height() - 30);
+    const Rect zoomed = zoomedFrame();
     EXPECT_EQ(groupFrame(group), zoomed);
     EXPECT_EQ(frameOf(1), zoomed);
     EXPECT_EQ(frameOf(2), zoomed);
@@ -272,16 +286,11 @@ TEST_F(Maximise, AMaximiseWithoutRoomIsZoomedOnceTheWindowCanBeRead) {
 // maximise.
 TEST_F(Maximise, AWindowThatSettlesLateAfterItsZoomIsSentBackEachTime) {
     LogCapture log;
-    const TabGroup group = makeGroup();
-    env.desktop->setTitleBarHeight(1, 0);
-    env.desktop->setMaximized(1, both);
-    run(1.5);
-    const Rect zoomed(workArea.minX(), workArea.minY() + 30, workArea.width(), workArea.height() - 30);
-    ASSERT_EQ(groupFrame(group), zoomed);
+    const TabGroup group = makeZoomedHeaderBarGroup(1.5);
+    const Rect zoomed = zoomedFrame();
 
     // Its margins back: it shows a little inside the zoom.
-    env.desktop->moveWindow(1, Rect(zoomed.minX() + 26, zoomed.minY() + 23, zoomed.width() - 52,
-                                    zoomed.height() - 52));
+    env.desktop->moveWindow(1, insideMargins(zoomed));
     run(1.2);
     ASSERT_EQ(frameOf(1), zoomed);
     // Then its own size again, where it was before the maximise.
@@ -661,7 +670,7 @@ TEST_F(Maximise, AMaximiseOrRestoreOfAnInactiveMemberIsTheWholeGroups) {
     env.desktop->setTitleBarHeight(1, 0);
     env.desktop->setMaximized(1, both);
     run(3.0);
-    const Rect zoomed(workArea.minX(), workArea.minY() + 30, workArea.width(), workArea.height() - 30);
+    const Rect zoomed = zoomedFrame();
     ASSERT_EQ(groupFrame(group), zoomed);
     env.desktop->setMaximized(2, both);
     run(3.0);
