@@ -38,6 +38,9 @@ X11Backend::~X11Backend() {
     {
         std::lock_guard lock(dispatchMutex_);
         handlers_.clear();
+        // The reader may be in the middle of an event that posts work: that
+        // must not start another reader, which nothing would stop.
+        closing_ = true;
         reader = std::move(reader_);
         postTo_.store(nullptr);
     }
@@ -45,6 +48,7 @@ X11Backend::~X11Backend() {
 }
 
 bool X11Backend::startReader() {
+    if (closing_) return false;
     if (reader_) return true;
     if (markWindow_ == kNoWindow) {
         // A window of ours that nobody else looks at, never mapped.

@@ -193,6 +193,7 @@ private:
     std::unordered_set<xcb_window_t> rereads_;  // under rereadMutex_: a read again is to come
     std::function<void()> connectionLost_;  // under dispatchMutex_
     bool lost_ = false;                      // under dispatchMutex_
+    bool closing_ = false;                   // under dispatchMutex_: going, no reader starts again
     xcb_window_t markWindow_ = kNoWindow;  // see X11EventReader::start
 
     std::atomic<bool> reporting_{false};           // the reader runs and the connection holds
