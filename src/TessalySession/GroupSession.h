@@ -131,6 +131,10 @@ public:
     static constexpr double minimizeQuietPeriod = 0.6;
     static constexpr double shadeFocusQuietPeriod = 1.0;
     static constexpr double shadeSettleDelay = 0.3;
+    // A roll of a member for its group not heard of this long after it was
+    // asked is asked again, at most this many times in all.
+    static constexpr double shadeVerifyDelay = 1.0;
+    static constexpr int shadeAskings = 3;
     static constexpr double focusVerdictTTL = 1.0;
     static constexpr float focusedWindowTimeout = 0.25f;
     static constexpr float windowListTimeout = 1.0f;
@@ -592,6 +596,10 @@ private:
     // For a member so focused or raised: the active member takes the focus
     // back (true).
     bool takeBackFocusFromOwnShade(const TabGroup& group, WindowID windowID);
+    // Rolls the member up or down for its group, and asks again while the
+    // window manager has not done so.
+    void rollForGroup(WindowID windowID, bool shaded);
+    void checkRollForGroup(WindowID windowID, bool shaded);
     // `lookAgain`: a re-send is read back once the window has settled.
     void snapBack(const TabGroup& group, WindowID windowID, const Rect& frame, MaximizedAxes maximized,
                   bool lookAgain = true);
@@ -857,6 +865,7 @@ private:
     struct ShadeRequest {
         bool shaded = false;
         int onTheirWay = 0;
+        int asked = 0;  // times this roll was asked
     };
     std::unordered_map<WindowID, ShadeRequest> shadeRequests_;
     std::unordered_map<WindowID, double> ownShadeAt_;      // when we last rolled each member up or down

@@ -289,15 +289,47 @@ bool GroupSession::followShade(const TabGroup& group, const WindowSystemEvent::W
         ShadeRequest& request = shadeRequests_[other];
         if (!isFocusedByOwnShade(other)) request.onTheirWay = 0;  // those are no longer awaited
         request.shaded = event.shaded;
+        request.asked = 0;
         ++request.onTheirWay;
-        ownShadeAt_[other] = now();
-        windowSystem_->setShaded(other, event.shaded);
+        rollForGroup(other, event.shaded);
     }
     if (group.isUsable(id)) {
         if (!event.shaded) engine_->setActive(id);
         else if (group.activeWindowID != id) engine_->noteExternalFocus(id);
     }
     return event.shaded;
+}
+
+void GroupSession::rollForGroup(WindowID windowID, bool shaded) {
+    ++shadeRequests_[windowID].asked;
+    ownShadeAt_[windowID] = now();
+    windowSystem_->setShaded(windowID, shaded);
+    services_.platform.mainExecutor->postAfter(
+        shadeVerifyDelay, guarded([this, windowID, shaded] { checkRollForGroup(windowID, shaded); }));
+}
+
+void GroupSession::checkRollForGroup(WindowID windowID, bool shaded) {
+    // Heard of (the request is gone, or it landed with another still on
+    // its way), or the group was rolled the other way since.
+    const auto asked = shadeRequests_.find(windowID);
+    if (asked == shadeRequests_.end() || asked->second.shaded != shaded) return;
+    if (shadedMembers_.contains(windowID) == shaded) return;
+    const std::optional<TabGroup> group = engine_->group(windowID);
+    if (!group || !group->isUsable(windowID)) return;
+    if (asked->second.asked >= shadeAskings) {
+        Log::notice(LogCategory::app, "window manager left member " + std::to_string(windowID) + " rolled " +
+                                          (shaded ? "down" : "up") + " for its group");
+        shadeRequests_.erase(asked);
+        return;
+    }
+    // Not done: the window manager may hold the member for rolled that
+    // way already, whatever it shows, and take the roll for one it has
+    // made (fluxbox, now and then, for a roll asked right after the
+    // user's). Rolled the other way first, it is in step again. Both
+    // changes, where they show, are ours.
+    asked->second.onTheirWay += 2;
+    windowSystem_->setShaded(windowID, !shaded);
+    rollForGroup(windowID, shaded);
 }
 
 bool GroupSession::isFocusedByOwnShade(WindowID windowID) const {

@@ -423,6 +423,38 @@ TEST_F(GroupFrames, AMemberRolledUpTakesTheOthersAlongAndBack) {
     EXPECT_EQ(session->engine().group(1)->frame, group.frame);
 }
 
+// A window manager that holds a member for rolled down already, whatever
+// it shows, takes the group's roll down of it for nothing (fluxbox, now and
+// then, for a roll asked right after the user's): it is asked again, by way
+// of the other roll, and comes down with its group.
+TEST_F(GroupFrames, AMemberTheWindowManagerLeftRolledUpIsRolledDownAgain) {
+    const TabGroup group = makeGroup(true);
+    const auto shaded = [&](WindowID id) { return env.desktop->window(id)->shaded; };
+    env.desktop->setShaded(1, true);
+    run(0.5);
+    ASSERT_TRUE(shaded(2) && shaded(3));
+
+    env.desktop->setHoldsRolled(2, false);
+    env.desktop->setShaded(1, false);
+    run(0.5);
+    ASSERT_TRUE(shaded(2)) << "the window manager left it rolled up";
+    EXPECT_FALSE(shaded(3));
+    run(1.0);
+    for (const WindowID id : {1u, 2u, 3u}) {
+        EXPECT_FALSE(shaded(id)) << id;
+        EXPECT_EQ(frameOf(id), group.frame) << id;
+    }
+    // Its own roll down is no word of the user's: the tab stays.
+    EXPECT_EQ(session->engine().group(1)->activeWindowID, 1u);
+    EXPECT_EQ(env.desktop->stacking().front(), 1u);
+
+    // And the group rolls up and down as one again.
+    run(1.0);
+    env.desktop->setShaded(1, true);
+    run(0.5);
+    EXPECT_TRUE(shaded(1) && shaded(2) && shaded(3));
+}
+
 // Some window managers (metacity, marco) focus each window they roll up or
 // down, the members rolled for the group included, and may report such a
 // member's frame a moment as it was rolled up. The

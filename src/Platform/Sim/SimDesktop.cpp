@@ -380,7 +380,9 @@ struct SimDesktop::State {
             if (!b) return AXError::illegalArgument;
             if (attribute == "AXMinimized") setMinimized(w, *b);
             else if (attribute == "AXFullScreen") setFullScreen(w, *b);
-            else if (attribute == "AXShaded" && rollDelay && rollLater) rollLater(*rollDelay, w.id(), *b);
+            else if (attribute == "AXShaded" && w.heldRolled) {
+                if (*w.heldRolled != *b) w.heldRolled.reset();
+            } else if (attribute == "AXShaded" && rollDelay && rollLater) rollLater(*rollDelay, w.id(), *b);
             else if (attribute == "AXShaded") setShaded(w, *b);
             else if (*b) setFocused(app, w.id());
             return AXError::success;
@@ -732,6 +734,11 @@ void SimDesktop::setRollsAfter(double delay) {
     state_->rollLater = [weak = std::weak_ptr<State>(state_)](double after, WindowID id, bool shaded) {
         changeLater(weak, after, id, [shaded](State& state, SimWindow& w) { state.setShaded(w, shaded); });
     };
+}
+
+void SimDesktop::setHoldsRolled(WindowID id, bool rolled) {
+    std::lock_guard lock(state_->mutex);
+    if (SimWindow* w = state_->findWindow(id)) w->heldRolled = rolled;
 }
 
 void SimDesktop::setRollsDownWhenRaised(bool rolls) {

@@ -93,6 +93,9 @@ struct SimWindow {
     std::optional<Rect> frameBeforeFullScreen;
     MaximizedAxes maximized;  // as the window manager holds it
     bool shaded = false;      // rolled up to its title bar
+    // How the window manager holds the window rolled, where that differs
+    // from what it shows (see SimDesktop::setHoldsRolled).
+    std::optional<bool> heldRolled;
     std::optional<Rect> frameBeforeMaximize;
     std::optional<WindowID> tabHost;  // folded into the host's native tabs
     bool hidesNumber = false;         // the private window-number lookup fails
@@ -196,6 +199,12 @@ public:
     // seconds after "AXShaded" is written, as a request on its way to a
     // real one lands; setShaded (the user's roll) still rolls at once.
     void setRollsAfter(double delay);
+    // From now on the window manager holds the window for rolled up (or
+    // down) whatever it shows, and a roll asked that way ("AXShaded")
+    // changes nothing, until one is asked the other way, which changes
+    // nothing either but puts it in step again (fluxbox, now and then,
+    // after a roll asked right after the user's).
+    void setHoldsRolled(WindowID id, bool rolled);
     // From now on the window manager rolls down a rolled-up window it is
     // asked to raise (metacity, marco and icewm do).
     void setRollsDownWhenRaised(bool rolls);
