@@ -259,9 +259,7 @@ void GroupSession::untrackIfUngrouped(WindowID windowID) {
     if (engine_->group(windowID)) return;
     windowSystem_->untrack(windowID);
     forgetMemberMaximize(windowID);
-    shadedMembers_.erase(windowID);
-    shadeRequests_.erase(windowID);
-    ownShadeAt_.erase(windowID);
+    rolls_.forget(windowID);
 }
 
 }  // namespace tessaly

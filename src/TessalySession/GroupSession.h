@@ -78,6 +78,7 @@
 #include "TessalySession/DisplaySettleState.h"
 #include "TessalySession/DragIntegration.h"
 #include "TessalySession/LiveFollowSession.h"
+#include "TessalySession/MemberRolls.h"
 #include "TessalySession/MergeCandidate.h"
 #include "TessalySession/ParkedMember.h"
 #include "TessalySession/SnapBackBudget.h"
@@ -129,12 +130,10 @@ public:
     static constexpr double sweepCoalesceDelay = 0.05;
     static constexpr double safetySweepInterval = 10.0;
     static constexpr double minimizeQuietPeriod = 0.6;
-    static constexpr double shadeFocusQuietPeriod = 1.0;
     static constexpr double shadeSettleDelay = 0.3;
     // A roll of a member for its group not heard of this long after it was
-    // asked is asked again, at most this many times in all.
+    // asked is asked again (see MemberRolls).
     static constexpr double shadeVerifyDelay = 1.0;
-    static constexpr int shadeAskings = 3;
     static constexpr double focusVerdictTTL = 1.0;
     static constexpr float focusedWindowTimeout = 0.25f;
     static constexpr float windowListTimeout = 1.0f;
@@ -859,16 +858,7 @@ private:
     std::map<Uuid, HeldFrame> heldFrames_;
     std::map<Uuid, Subscription> partialMaximizeHolds_;  // maximises along one axis waiting to stand
     std::unordered_map<WindowID, Subscription> quietStrays_;  // members waiting to be still
-    std::unordered_set<WindowID> shadedMembers_;           // members reported rolled up
-    // Rolls we asked of a member, not yet seen to land: the last one asked
-    // (the state it is coming to) and how many are on their way.
-    struct ShadeRequest {
-        bool shaded = false;
-        int onTheirWay = 0;
-        int asked = 0;  // times this roll was asked
-    };
-    std::unordered_map<WindowID, ShadeRequest> shadeRequests_;
-    std::unordered_map<WindowID, double> ownShadeAt_;      // when we last rolled each member up or down
+    MemberRolls rolls_;
     DragSettings dragSettings_;
     std::optional<LiveFollowSession> liveFollow_;
     std::set<Uuid> pointerSettlePending_;

@@ -21,9 +21,7 @@ void GroupSession::handleWindowEvent(const WindowSystemEvent& event) {
                        forgetMemberMaximize(e.windowID);
                        takenNoRoomMaximizes_.erase(e.windowID);
                        driftReads_.erase(e.windowID);
-                       shadedMembers_.erase(e.windowID);
-                       shadeRequests_.erase(e.windowID);
-                       ownShadeAt_.erase(e.windowID);
+                       rolls_.forget(e.windowID);
                        if (engine_->group(e.windowID) && repointToSurvivingNativeTabSibling(e.windowID)) return;
                        engine_->handleWindowDestroyed(e.windowID);
                    },
@@ -255,44 +253,25 @@ bool GroupSession::isInFrontOf(WindowID window, WindowID other) const {
 
 bool GroupSession::followShade(const TabGroup& group, const WindowSystemEvent::WindowFrameChanged& event) {
     const WindowID id = event.windowID;
-    const bool changed = event.shaded ? shadedMembers_.insert(id).second : shadedMembers_.erase(id) > 0;
-    // Our own requests landing are no word of the user's. Each one shows as
-    // one change of the member's state, an earlier one landing after a
-    // later one was sent too (the group rolled back at once: fluxbox rolls a
-    // window down and up again on a double click right after another). A
-    // report that changes nothing lands none: a frame report may tell of the
-    // member as it was before. Requests not seen to land within the quiet
-    // period were left undone by the window manager (or told as one change).
-    if (const auto asked = shadeRequests_.find(id); asked != shadeRequests_.end()) {
-        if (!isFocusedByOwnShade(id)) {
-            shadeRequests_.erase(asked);
-        } else if (changed) {
-            if (--asked->second.onTheirWay <= 0) shadeRequests_.erase(asked);
-            // Rolled down, the window's frame may still carry the rolled-up
-            // decoration a moment (marco): where it stands is looked at once
-            // that has passed.
-            if (!event.shaded) lookAgainAfterQuietPeriod(id, shadeSettleDelay);
-            return true;
-        }
+    const MemberRolls::Heard heard = rolls_.heard(id, event.shaded, now());
+    if (heard.ours) {
+        // Rolled down, the window's frame may still carry the rolled-up
+        // decoration a moment (marco): where it stands is looked at once
+        // that has passed.
+        if (!event.shaded) lookAgainAfterQuietPeriod(id, shadeSettleDelay);
+        return true;
     }
-    if (!changed) return event.shaded;
+    if (!heard.changed) return event.shaded;
     // The user rolled a member up or down: the group goes with it. The
     // window manager may have handed the focus to another member the moment
     // it rolled the window up (metacity), or left another one on top of it
     // (icewm): the one rolled keeps the tab, and rolled down it comes on top
     // again.
+    std::vector<WindowID> others;
     for (const GroupMember& member : group.members) {
-        const WindowID other = member.windowID;
-        const auto asked = shadeRequests_.find(other);
-        const bool goingTo = asked != shadeRequests_.end() ? asked->second.shaded : shadedMembers_.contains(other);
-        if (other == id || !group.isUsable(other) || goingTo == event.shaded) continue;
-        ShadeRequest& request = shadeRequests_[other];
-        if (!isFocusedByOwnShade(other)) request.onTheirWay = 0;  // those are no longer awaited
-        request.shaded = event.shaded;
-        request.asked = 0;
-        ++request.onTheirWay;
-        rollForGroup(other, event.shaded);
+        if (member.windowID != id && group.isUsable(member.windowID)) others.push_back(member.windowID);
     }
+    for (const WindowID other : rolls_.rollAlong(others, event.shaded, now())) rollForGroup(other, event.shaded);
     if (group.isUsable(id)) {
         if (!event.shaded) engine_->setActive(id);
         else if (group.activeWindowID != id) engine_->noteExternalFocus(id);
@@ -301,40 +280,30 @@ bool GroupSession::followShade(const TabGroup& group, const WindowSystemEvent::W
 }
 
 void GroupSession::rollForGroup(WindowID windowID, bool shaded) {
-    ++shadeRequests_[windowID].asked;
-    ownShadeAt_[windowID] = now();
+    rolls_.asked(windowID, now());
     windowSystem_->setShaded(windowID, shaded);
     services_.platform.mainExecutor->postAfter(
         shadeVerifyDelay, guarded([this, windowID, shaded] { checkRollForGroup(windowID, shaded); }));
 }
 
 void GroupSession::checkRollForGroup(WindowID windowID, bool shaded) {
-    // Heard of (the request is gone, or it landed with another still on
-    // its way), or the group was rolled the other way since.
-    const auto asked = shadeRequests_.find(windowID);
-    if (asked == shadeRequests_.end() || asked->second.shaded != shaded) return;
-    if (shadedMembers_.contains(windowID) == shaded) return;
     const std::optional<TabGroup> group = engine_->group(windowID);
     if (!group || !group->isUsable(windowID)) return;
-    if (asked->second.asked >= shadeAskings) {
-        Log::notice(LogCategory::app, "window manager left member " + std::to_string(windowID) + " rolled " +
-                                          (shaded ? "down" : "up") + " for its group");
-        shadeRequests_.erase(asked);
-        return;
+    switch (rolls_.check(windowID, shaded)) {
+        case MemberRolls::Check::done: return;
+        case MemberRolls::Check::givenUp:
+            Log::notice(LogCategory::app, "window manager left member " + std::to_string(windowID) + " rolled " +
+                                              (shaded ? "down" : "up") + " for its group");
+            return;
+        case MemberRolls::Check::again:
+            windowSystem_->setShaded(windowID, !shaded);
+            rollForGroup(windowID, shaded);
+            return;
     }
-    // Not done: the window manager may hold the member for rolled that
-    // way already, whatever it shows, and take the roll for one it has
-    // made (fluxbox, now and then, for a roll asked right after the
-    // user's). Rolled the other way first, it is in step again. Both
-    // changes, where they show, are ours.
-    asked->second.onTheirWay += 2;
-    windowSystem_->setShaded(windowID, !shaded);
-    rollForGroup(windowID, shaded);
 }
 
 bool GroupSession::isFocusedByOwnShade(WindowID windowID) const {
-    const auto at = ownShadeAt_.find(windowID);
-    return at != ownShadeAt_.end() && now() - at->second < shadeFocusQuietPeriod;
+    return rolls_.isOwnRollRecent(windowID, now());
 }
 
 bool GroupSession::takeBackFocusFromOwnShade(const TabGroup& group, WindowID windowID) {
@@ -354,7 +323,7 @@ bool GroupSession::takeBackFocusFromOwnShade(const TabGroup& group, WindowID win
 }
 
 bool GroupSession::isRolledUpNow(WindowID windowID) const {
-    if (shadedMembers_.contains(windowID)) return true;
+    if (rolls_.isRolledUp(windowID)) return true;
     const AXWindowRef window = windowSystem_->window(windowID);
     return window && window->isShaded();
 }
@@ -362,7 +331,7 @@ bool GroupSession::isRolledUpNow(WindowID windowID) const {
 bool GroupSession::isInRolledUpGroup(WindowID windowID) const {
     const std::optional<TabGroup> group = engine_->group(windowID);
     return group && std::any_of(group->members.begin(), group->members.end(), [this](const GroupMember& member) {
-               return shadedMembers_.contains(member.windowID);
+               return rolls_.isRolledUp(member.windowID);
            });
 }
 
