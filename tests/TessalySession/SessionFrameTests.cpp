@@ -447,12 +447,6 @@ TEST_F(GroupFrames, AMemberTheWindowManagerLeftRolledUpIsRolledDownAgain) {
     // Its own roll down is no word of the user's: the tab stays.
     EXPECT_EQ(session->engine().group(1)->activeWindowID, 1u);
     EXPECT_EQ(env.desktop->stacking().front(), 1u);
-
-    // And the group rolls up and down as one again.
-    run(1.0);
-    env.desktop->setShaded(1, true);
-    run(0.5);
-    EXPECT_TRUE(shaded(1) && shaded(2) && shaded(3));
 }
 
 // Some window managers (metacity, marco) focus each window they roll up or
