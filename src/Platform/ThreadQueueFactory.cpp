@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -14,16 +15,29 @@ namespace tessaly {
 
 namespace {
 
-// Worker threads whose last reference went on the thread itself, so that
-// nobody could join them there; they are joined by the next worker to end,
-// or at exit.
+// Every worker thread, counted from its start to its end, and those whose
+// last reference went on the thread itself, so that nobody could join them
+// there: they are joined by the next worker to end, or by awaitAll.
 class Reaper {
 public:
     static Reaper& shared() {
         static Reaper reaper;
         return reaper;
     }
-    ~Reaper() { joinAll(); }
+    ~Reaper() {
+        if (!awaitAll(std::chrono::seconds(1))) joinAll();
+    }
+
+    void started() {
+        std::lock_guard lock(mutex_);
+        ++running_;
+    }
+    // The thread's last use of anything shared.
+    void ended() {
+        std::lock_guard lock(mutex_);
+        --running_;
+        allEnded_.notify_all();
+    }
 
     void adopt(std::thread thread) {
         std::lock_guard lock(mutex_);
@@ -44,9 +58,19 @@ public:
             thread.join();
         }
     }
+    bool awaitAll(std::chrono::milliseconds patience) {
+        {
+            std::unique_lock lock(mutex_);
+            if (!allEnded_.wait_for(lock, patience, [this] { return running_ == 0; })) return false;
+        }
+        joinAll();
+        return true;
+    }
 
 private:
     std::mutex mutex_;
+    std::condition_variable allEnded_;
+    int running_ = 0;
     std::vector<std::thread> threads_;
 };
 
@@ -88,11 +112,18 @@ void workerLoop(WorkerState& state) {
 class ThreadQueueFactory::Worker {
 public:
     Worker() : state_(std::make_shared<WorkerState>()) {
-        Reaper::shared();  // made before any worker, so it outlives them all at exit
-        thread_ = std::thread([state = state_] {
-            pthread_setname_np(pthread_self(), workerName);
-            workerLoop(*state);
-        });
+        auto& reaper = Reaper::shared();  // made before any worker, so it outlives them all at exit
+        reaper.started();
+        try {
+            thread_ = std::thread([state = state_, &reaper] {
+                pthread_setname_np(pthread_self(), workerName);
+                workerLoop(*state);
+                reaper.ended();
+            });
+        } catch (...) {
+            reaper.ended();
+            throw;
+        }
     }
 
     ~Worker() {
@@ -181,6 +212,10 @@ std::shared_ptr<DispatchQueue> ThreadQueueFactory::makeSerialQueue(std::string l
         worker = worker_;
     }
     return std::make_shared<Lane>(std::move(label), std::move(worker), shutdown_ == Shutdown::discard);
+}
+
+bool ThreadQueueFactory::awaitWorkers(std::chrono::milliseconds patience) {
+    return Reaper::shared().awaitAll(patience);
 }
 
 }  // namespace tessaly

@@ -13,9 +13,10 @@
 // own work. The worker starts with the first queue and ends, after the
 // drained work, once the factory and all of its queues are gone. Should
 // that happen on the worker itself (an item holding the last reference),
-// the thread is joined by the next worker to end, or at process exit.
+// the thread is joined by the next worker to end, or by awaitWorkers.
 #include "Platform/DispatchQueue.h"
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -32,6 +33,12 @@ public:
 
     // Thread-safe.
     std::shared_ptr<DispatchQueue> makeSerialQueue(std::string label) override;
+
+    // Waits, at most `patience`, until the worker of every factory has
+    // ended, and joins those left behind; false if one still runs. For the
+    // end of a program: an item still running may hold the last reference
+    // to what its queue served, which must not go while the statics do.
+    static bool awaitWorkers(std::chrono::milliseconds patience);
 
     class Worker;
 

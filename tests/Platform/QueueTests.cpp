@@ -7,6 +7,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <future>
 #include <mutex>
@@ -177,8 +178,9 @@ TEST(ThreadQueue, ReleasingWithDiscardDropsOnlyThatLanesWaitingWork) {
 
 // A lane released by its own work, together with the factory: the worker's
 // last reference goes on the worker itself. The lane's work queued before
-// the release still runs, and the thread is joined by the next worker to
-// end; nothing leaks or hangs.
+// the release still runs, and the end of the program waits for the worker
+// to end (its item may hold the last of what the queue served) and joins
+// it; nothing leaks or hangs.
 TEST(ThreadQueue, LastReferenceReleasedByItsOwnWorkIsSafe) {
     auto factory = std::make_unique<ThreadQueueFactory>();
     std::atomic<int> step{0};
@@ -194,20 +196,16 @@ TEST(ThreadQueue, LastReferenceReleasedByItsOwnWorkIsSafe) {
     lane->async([&after, &step] { after.set_value({++step, std::this_thread::get_id()}); });
     lane.reset();
     factory.reset();
+    EXPECT_FALSE(ThreadQueueFactory::awaitWorkers(std::chrono::milliseconds(20))) << "its item still runs";
     gate.open();
+    ASSERT_TRUE(ThreadQueueFactory::awaitWorkers(std::chrono::seconds(30)));
+    EXPECT_EQ(step.load(), 2) << "all of its work ran before the worker ended";
     const auto [releasedAt, worker] = released.get_future().get();
     const auto [afterAt, afterOn] = after.get_future().get();
     EXPECT_EQ(releasedAt, 1);
     EXPECT_EQ(afterAt, 2) << "the work queued before the release ran after it";
     EXPECT_EQ(afterOn, worker) << "on the same worker, which outlived its last reference";
     EXPECT_NE(worker, std::this_thread::get_id());
-
-    // The next factory has a worker of its own, whose end joins the one
-    // left behind.
-    ThreadQueueFactory next;
-    std::promise<void> ran;
-    next.makeSerialQueue("other")->async([&] { ran.set_value(); });
-    ran.get_future().wait();
 }
 
 TEST(ManualQueue, HoldsWorkUntilRunAndKeepsOrderPerQueue) {
