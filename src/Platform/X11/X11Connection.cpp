@@ -2,10 +2,13 @@
 
 #include <xcb/sync.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace tessaly {
 
@@ -40,6 +43,24 @@ std::string latin1ToUtf8(std::string_view text) {
     return out;
 }
 
+// A write to a server that went away fails, and the connection shows the
+// error, instead of ending the whole process by SIGPIPE's default: the
+// program then says why it ends. A handler of our own that does nothing,
+// not SIG_IGN, so that programs started from here get the default back
+// when they start.
+void keepProcessWhenServerGoes() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction current {};
+        if (sigaction(SIGPIPE, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return;
+        struct sigaction action {};
+        action.sa_handler = [](int) {};
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGPIPE, &action, nullptr);
+    });
+}
+
 }  // namespace
 
 std::string propertyText(const xcb_get_property_reply_t* reply, xcb_atom_t utf8Atom) {
@@ -67,6 +88,7 @@ std::vector<std::string> propertyStrings(const xcb_get_property_reply_t* reply) 
 }
 
 std::unique_ptr<X11Connection> X11Connection::connect(const std::string& display) {
+    keepProcessWhenServerGoes();
     int screenNumber = 0;
     xcb_connection_t* c = xcb_connect(display.empty() ? nullptr : display.c_str(), &screenNumber);
     if (!c) return nullptr;
