@@ -206,8 +206,6 @@ TEST_P(TheOpacitySlider, ShowsOnAllOfABarAWindowCovered) {
 
     ASSERT_TRUE(openSettingsWindow());
     ASSERT_TRUE(openPage("Tab Bar"));
-    const auto slider = control("slider", "");
-    ASSERT_TRUE(slider);
     // A window over the right part of the bar.
     const int x = static_cast<int>(bar->rect.midX()), y = static_cast<int>(bar->rect.minY()) - 20;
     const auto cover = desktop->launchXterm("cover", "60x6+" + std::to_string(x) + "+" + std::to_string(y));
@@ -215,15 +213,12 @@ TEST_P(TheOpacitySlider, ShowsOnAllOfABarAWindowCovered) {
     ASSERT_TRUE(user->focus(cover->window));
     ASSERT_TRUE(user->waitUntil([&] { return !near(pixel(onBar(*bar)), barFill); })) << "the window does not cover the bar";
 
-    // The slider to its end, from the keyboard (a click taken before the
-    // settings window had the focus back is made again).
+    // The slider to its end, from the keyboard: the key goes where the focus
+    // is, so only once the slider has it back from the covering window.
     const auto slideTo = [&](std::uint32_t key, const char* label) {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            user->click(slider->center());
-            pressKey(key);
-            if (control("label", label)) return true;
-        }
-        return false;
+        if (!focusControl("slider", "")) return false;
+        pressKey(key);
+        return control("label", label).has_value();
     };
     ASSERT_TRUE(slideTo(0xff50, "Tab Bar Opacity: 30%"));  // Home: the lowest opacity
     const std::uint32_t translucent = blend(barFill, under, 0.3);
