@@ -201,9 +201,9 @@ void GroupSession::handleGroupEvent(const GroupEvent& event) {
         // A member's maximised state as it joins: a change from it is told
         // apart from a window that came in maximised.
         for (const WindowID id : group.windowIDs()) {
-            if (reportedAxes_.contains(id)) continue;
+            if (memberMaximizes_.knows(id)) continue;
             const AXWindowRef window = windowSystem_->window(id);
-            reportedAxes_[id] = window ? window->maximized() : MaximizedAxes{};
+            memberMaximizes_.joined(id, window ? window->maximized() : MaximizedAxes{});
         }
     };
     std::visit(Overloaded{

@@ -78,6 +78,7 @@
 #include "TessalySession/DisplaySettleState.h"
 #include "TessalySession/DragIntegration.h"
 #include "TessalySession/LiveFollowSession.h"
+#include "TessalySession/MemberMaximizes.h"
 #include "TessalySession/MemberRolls.h"
 #include "TessalySession/MergeCandidate.h"
 #include "TessalySession/ParkedMember.h"
@@ -147,7 +148,7 @@ public:
     static constexpr int noRoomZoomReads = 10;
     static constexpr double strayQuietPeriod = 0.25;
     static constexpr double quietStrayTolerance = 1.0;
-    static constexpr double maximizeStrayWindow = 2.0;
+    static constexpr double maximizeStrayWindow = MemberMaximizes::strayWindow;
     static constexpr double dragTickInterval = 1.0 / 30;
     static constexpr double panelUpdateInterval = 1.0 / 120;
     static constexpr double liveFollowResyncDelay = 0.1;
@@ -710,6 +711,8 @@ private:
     // A maximise or a restore goes to the members `from`'s commit moves.
     void noteMaximizeSent(const TabGroup& group, WindowID from);
     void forgetMemberMaximize(WindowID windowID);
+    // Answers the member's state from before the change that waited.
+    std::optional<MaximizedAxes> endStillMemberWait(WindowID windowID);
 
     // ---- Drag grouping and live follow (GroupSessionDrag.cpp) ----
     void handleMouse(EventTapMonitor::Phase phase, Point location, double time);
@@ -819,27 +822,12 @@ private:
         double since = 0;
     };
     std::map<Uuid, StackingLook> stackingLooks_;
-    // How each member was last reported maximised (none: not at all), or
-    // was as it joined its group.
-    std::unordered_map<WindowID, MaximizedAxes> reportedAxes_;
-    // Inactive members whose maximise or restore by someone else (a pager,
-    // the application) was passed on to their active member, and when: the
-    // group follows once the active member does.
-    std::unordered_map<WindowID, double> relayedMaximizes_;
-    // Such changes waiting for the member's reports to stop, with the
-    // member's state before them.
-    struct PendingRelay {
-        MaximizedAxes before;
-        double since = 0;
-        Subscription timer;
-    };
-    std::unordered_map<WindowID, PendingRelay> pendingRelays_;
+    // The members' maximised states beside their groups', and the changes
+    // someone else made to them on their way to the group.
+    MemberMaximizes memberMaximizes_;
+    std::unordered_map<WindowID, Subscription> stillMemberWaits_;  // such changes waiting for the member to be still
     // Groups whose active member was tiled so (put on the tile first).
     std::set<Uuid> relayedTiles_;
-    // When a maximise or a restore was last sent to a member (for its
-    // group's, or to send it back into its group's): what the window
-    // manager does about it is no one else's.
-    std::unordered_map<WindowID, double> maximizeSent_;
     // Active members whose maximise, which left the bar no room, was taken
     // (zoomed below the bar, or the zoom undone): until a report without
     // the state, further reports of it are the same maximise.

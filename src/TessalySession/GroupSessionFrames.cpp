@@ -382,8 +382,7 @@ bool GroupSession::isWindowManagerMaximized(const TabGroup& group) const {
 }
 
 MaximizedAxes GroupSession::reportedMaximized(WindowID windowID) const {
-    const auto found = reportedAxes_.find(windowID);
-    return found == reportedAxes_.end() ? MaximizedAxes{} : found->second;
+    return memberMaximizes_.reported(windowID);
 }
 
 std::vector<ParkedMember> GroupSession::parkInactiveMembers(const TabGroup& group, const Rect& behind) {

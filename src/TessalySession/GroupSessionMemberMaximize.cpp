@@ -2,7 +2,6 @@
 // restored by someone else (a pager, the application itself) takes the whole
 // group along, by way of its active member; a member maximised with its
 // group stands as the group does.
-#include <algorithm>
 #include <sstream>
 #include <string>
 
@@ -41,29 +40,18 @@ bool GroupSession::isForeignMaximizeChange(const TabGroup& group, WindowID windo
     if (windowID == group.activeWindowID || !group.isUsable(group.activeWindowID) || isGestureActive(group.id)) {
         return false;
     }
-    // Only a change away from the group's state: a member on its way to it,
-    // or back from a state of its own, is no one's word.
-    const MaximizedAxes expected = expectedAxes(group);
-    if (!(before == expected) || after == expected) return false;
-    // The window manager carrying out, late or in its steps, what was sent
-    // to the member a moment ago (for its group's maximise or restore, or to
-    // send it back into it).
-    const auto sent = maximizeSent_.find(windowID);
-    return sent == maximizeSent_.end() || now() - sent->second >= maximizeStrayWindow;
+    return memberMaximizes_.isForeignChange(windowID, expectedAxes(group), before, after, now());
 }
 
 void GroupSession::noteMaximizeSent(const TabGroup& group, WindowID from) {
     const double at = now();
-    for (const WindowID id : engine_->followers(group, from)) maximizeSent_[id] = at;
+    for (const WindowID id : engine_->followers(group, from)) memberMaximizes_.sent(id, at);
 }
 
 bool GroupSession::watchMemberMaximize(const TabGroup& group, WindowID windowID, MaximizedAxes before,
                                        MaximizedAxes after) {
-    if (const auto pending = pendingRelays_.find(windowID); pending != pendingRelays_.end()) {
-        // Every report waits anew, for a while: a window manager that keeps
-        // telling of the window (restacking it over and over) is not waited
-        // out.
-        if (now() - pending->second.since < maximizeStrayWindow) awaitStillMember(group.id, windowID);
+    if (memberMaximizes_.isAwaiting(windowID)) {
+        if (memberMaximizes_.waitsAnew(windowID, now())) awaitStillMember(group.id, windowID);
         return true;
     }
     if (before == after || !isForeignMaximizeChange(group, windowID, before, after)) return false;
@@ -74,36 +62,33 @@ bool GroupSession::watchMemberMaximize(const TabGroup& group, WindowID windowID,
     quietStrays_.erase(windowID);
     traceReconcile("maximised or restored beside its group: " + std::to_string(windowID) + " " + axesLog(before) +
                    " -> " + axesLog(after));
-    pendingRelays_[windowID] = PendingRelay{before, now(), {}};
+    memberMaximizes_.await(windowID, before, now());
     awaitStillMember(group.id, windowID);
     return true;
 }
 
 void GroupSession::awaitStillMember(const Uuid& groupID, WindowID windowID) {
-    const auto pending = pendingRelays_.find(windowID);
-    if (pending == pendingRelays_.end()) return;
-    pending->second.timer = services_.platform.mainExecutor->schedule(
+    if (!memberMaximizes_.isAwaiting(windowID)) return;
+    stillMemberWaits_[windowID] = services_.platform.mainExecutor->schedule(
         strayQuietPeriod, guarded([this, groupID, windowID] { relayWhenStill(groupID, windowID); }));
 }
 
 void GroupSession::relayWhenStill(const Uuid& groupID, WindowID windowID) {
-    const auto pending = pendingRelays_.find(windowID);
-    if (pending == pendingRelays_.end()) return;
-    const MaximizedAxes before = pending->second.before;
-    windowSystem_->readFrame(windowID, guarded([this, groupID, windowID, before](std::optional<Rect> frame) {
+    if (!memberMaximizes_.isAwaiting(windowID)) return;
+    windowSystem_->readFrame(windowID, guarded([this, groupID, windowID](std::optional<Rect> frame) {
         const std::optional<TabGroup> group = engine_->group(windowID);
-        if (!frame || !group || group->id != groupID || !pendingRelays_.contains(windowID)) {
-            pendingRelays_.erase(windowID);
+        if (!frame || !group || group->id != groupID || !memberMaximizes_.isAwaiting(windowID)) {
+            endStillMemberWait(windowID);
             return;
         }
         // Displays settling, a gesture, a minimise a moment ago: judged
         // once that is over.
         if (!strayGroup(windowID)) {
-            if (group->activeWindowID == windowID || !group->isUsable(windowID)) pendingRelays_.erase(windowID);
+            if (group->activeWindowID == windowID || !group->isUsable(windowID)) endStillMemberWait(windowID);
             else awaitStillMember(groupID, windowID);
             return;
         }
-        pendingRelays_.erase(windowID);
+        const MaximizedAxes before = *endStillMemberWait(windowID);
         const MaximizedAxes after = reportedMaximized(windowID);
         if (isForeignMaximizeChange(*group, windowID, before, after) && relayMaximize(*group, windowID, *frame, after)) {
             return;
@@ -129,7 +114,7 @@ bool GroupSession::relayMaximize(const TabGroup& group, WindowID windowID, const
         traceReconcile("restored beside its active member: " + std::to_string(windowID) + " frame=" + frameLog(frame));
         windowSystem_->setMaximized({}, zoomRecords_.at(group.id).restoreFrame, active);
     }
-    relayedMaximizes_[windowID] = now();
+    memberMaximizes_.relayed(windowID, now());
     // Should the active member not follow, the member is looked at again
     // then, as any member off its group.
     services_.platform.mainExecutor->postAfter(maximizeStrayWindow, guarded([this, windowID] {
@@ -139,30 +124,21 @@ bool GroupSession::relayMaximize(const TabGroup& group, WindowID windowID, const
 }
 
 bool GroupSession::isAwaitingMemberMaximize(const TabGroup& group, WindowID windowID) {
-    if (pendingRelays_.contains(windowID)) return true;
-    const auto relayed = relayedMaximizes_.find(windowID);
-    if (relayed == relayedMaximizes_.end()) return false;
-    // Once the group is maximised or restored with it, or the wait is over.
-    if (reportedMaximized(windowID) == expectedAxes(group) || now() - relayed->second >= maximizeStrayWindow) {
-        relayedMaximizes_.erase(relayed);
-        return false;
-    }
-    return true;
+    return memberMaximizes_.isOnItsWay(windowID, expectedAxes(group), now());
 }
 
 bool GroupSession::hasMemberMaximizeUnderWay(const TabGroup& group, double at) const {
-    return std::any_of(group.members.begin(), group.members.end(), [&](const GroupMember& member) {
-        if (pendingRelays_.contains(member.windowID)) return true;
-        const auto relayed = relayedMaximizes_.find(member.windowID);
-        return relayed != relayedMaximizes_.end() && at - relayed->second < maximizeStrayWindow;
-    });
+    return memberMaximizes_.isUnderWay(group.windowIDs(), at);
 }
 
 void GroupSession::forgetMemberMaximize(WindowID windowID) {
-    reportedAxes_.erase(windowID);
-    pendingRelays_.erase(windowID);
-    relayedMaximizes_.erase(windowID);
-    maximizeSent_.erase(windowID);
+    memberMaximizes_.forget(windowID);
+    stillMemberWaits_.erase(windowID);
+}
+
+std::optional<MaximizedAxes> GroupSession::endStillMemberWait(WindowID windowID) {
+    stillMemberWaits_.erase(windowID);
+    return memberMaximizes_.endWait(windowID);
 }
 
 }  // namespace tessaly

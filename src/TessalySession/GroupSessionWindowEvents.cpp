@@ -44,9 +44,7 @@ void GroupSession::handleFrameChanged(const WindowSystemEvent::WindowFrameChange
     // Kept also while the report itself is passed over (during a gesture,
     // while displays settle): the gesture's end or the resync follows it.
     const bool maximizeChanged = reportedMaximized(id) != event.maximized;
-    std::optional<MaximizedAxes> reportedBefore;
-    if (const auto before = reportedAxes_.find(id); before != reportedAxes_.end()) reportedBefore = before->second;
-    reportedAxes_[id] = event.maximized;
+    const std::optional<MaximizedAxes> reportedBefore = memberMaximizes_.heard(id, event.maximized);
     if (!event.maximized.any()) takenNoRoomMaximizes_.erase(id);
     const bool active = id == group->activeWindowID;
     const double at = now();
@@ -372,7 +370,7 @@ void GroupSession::snapBack(const TabGroup& group, WindowID windowID, const Rect
             // so: maximised the same way (on the group's place along an axis
             // it is not maximised along), not only the frame.
             if (isWindowManagerMaximized(group)) {
-                maximizeSent_[windowID] = now();
+                memberMaximizes_.sent(windowID, now());
                 windowSystem_->setMaximized(zoomRecords_.at(group.id).windowManagerAxes, group.frame, windowID);
             } else {
                 windowSystem_->setFrame(group.frame, windowID);
