@@ -1,6 +1,7 @@
 #include "TessalySession/FollowGate.h"
 
 #include "Platform/FrameLanding.h"
+#include "TessalyCore/FrameTolerance.h"
 #include "TessalyCore/WindowPlacement.h"
 
 #include <algorithm>
@@ -78,8 +79,17 @@ FollowVerdict followVerdict(const FollowRequest& request, const FollowGroupState
 bool isDriftAfterNoRoomMaximize(const FollowRequest& request, const FollowGroupState& group,
                                 const FollowRules& rules) {
     const auto taken = group.noRoomMaximizeTakenAt;
-    if (!taken || request.now - *taken >= rules.maximizeStrayWindow || request.maximized) return false;
-    return !FrameLanding::isLanded(request.frame, group.frame, rules.tolerance, request.increments);
+    if (!taken || request.maximized) return false;
+    const double since = request.now - *taken;
+    if (since < rules.maximizeStrayWindow) {
+        return !FrameLanding::isLanded(request.frame, group.frame, rules.tolerance, request.increments);
+    }
+    // Later, only the frame from before the maximise: on a busy machine GTK
+    // asks for its own size once more seconds after, and the window manager
+    // puts it there. The user undoes a zoom by maximising again, which
+    // restores the record.
+    return since < rules.noRoomZoomSettle && group.zoom && group.zoom->isCurrent(group.frame) &&
+           framesWithin(request.frame, group.zoom->restoreFrame, rules.tolerance);
 }
 
 }  // namespace tessaly

@@ -85,6 +85,7 @@ struct FollowRules {
     double zoomMinInterval = 0;
     double minimizeQuietPeriod = 0;
     double maximizeStrayWindow = 0;
+    double noRoomZoomSettle = 0;  // see isDriftAfterNoRoomMaximize
 
     friend bool operator==(const FollowRules&, const FollowRules&) = default;
 };
@@ -106,8 +107,10 @@ inline bool isMinimizeQuiet(std::optional<double> changedAt, double now, double 
 // A frame of the active member a moment (`rules.maximizeStrayWindow`) after
 // a maximise that left the bar no room was taken (a GTK window gets its
 // shadow margins back after the unmaximise and grows about where it
-// stands): not the user's doing, so not the group's frame. The window is
-// put back; the members stay.
+// stands), or, for a while longer (`rules.noRoomZoomSettle`), the frame
+// from before the maximise while the group stays zoomed below the bar:
+// not the user's doing, so not the group's frame. The window is put back;
+// the members stay.
 bool isDriftAfterNoRoomMaximize(const FollowRequest& request, const FollowGroupState& group,
                                 const FollowRules& rules);
 

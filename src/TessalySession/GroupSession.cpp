@@ -239,6 +239,7 @@ void GroupSession::handleGroupEvent(const GroupEvent& event) {
                        }
                        untrackWhenSettled(std::move(removed));
                        zoomRecords_.erase(e.groupID);
+                       noRoomMaximizeTakenAt_.erase(e.groupID);
                        relayedTiles_.erase(e.groupID);
                    },
                    [](const GroupEvent::MemberTitleChanged&) {},

@@ -149,6 +149,9 @@ public:
     static constexpr double strayQuietPeriod = 0.25;
     static constexpr double quietStrayTolerance = 1.0;
     static constexpr double maximizeStrayWindow = MemberMaximizes::strayWindow;
+    // How long after a maximise without room for the bar the window is
+    // still put back from the frame it had before (see FollowGate).
+    static constexpr double noRoomZoomSettle = 10.0;
     static constexpr double dragTickInterval = 1.0 / 30;
     static constexpr double panelUpdateInterval = 1.0 / 120;
     static constexpr double liveFollowResyncDelay = 0.1;
@@ -235,7 +238,9 @@ public:
     // (zoomed below the bar, or the zoom undone), is off the group frame:
     // the window manager on its way out of the maximise, or GTK putting
     // its shadow margins back a moment after it, which grows the window
-    // about where it stands. Not the user's doing: it is put back.
+    // about where it stands; or, for noRoomZoomSettle, the window back at
+    // its frame from before the maximise while the group stays zoomed. Not
+    // the user's doing: it is put back.
     bool isDriftAfterNoRoomMaximize(const Rect& frame, WindowID from, const TabGroup& group);
     // Zooms the group below the bar from where its active member `from`,
     // maximised leaving the bar no room, stands now (`reads`: this read's

@@ -29,6 +29,7 @@ FollowRules GroupSession::followRules(bool withScreens) const {
     rules.zoomMinInterval = zoomMinInterval;
     rules.minimizeQuietPeriod = minimizeQuietPeriod;
     rules.maximizeStrayWindow = maximizeStrayWindow;
+    rules.noRoomZoomSettle = noRoomZoomSettle;
     return rules;
 }
 

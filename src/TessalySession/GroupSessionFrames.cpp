@@ -92,13 +92,8 @@ void GroupSession::adoptOrRestoreZoom(const Rect& frame, WindowID from, const Ta
 }
 
 bool GroupSession::isDriftAfterNoRoomMaximize(const Rect& frame, WindowID from, const TabGroup& group) {
-    const auto taken = noRoomMaximizeTakenAt_.find(group.id);
-    if (taken == noRoomMaximizeTakenAt_.end()) return false;
+    if (!noRoomMaximizeTakenAt_.contains(group.id)) return false;
     const double at = now();
-    if (at - taken->second >= maximizeStrayWindow) {
-        noRoomMaximizeTakenAt_.erase(taken);
-        return false;
-    }
     const FollowRequest request{.source = from,
                                 .frame = frame,
                                 .now = at,

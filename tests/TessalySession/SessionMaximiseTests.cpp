@@ -293,12 +293,16 @@ TEST_F(Maximise, AWindowThatSettlesLateAfterItsZoomIsSentBackEachTime) {
     env.desktop->moveWindow(1, insideMargins(zoomed));
     run(1.2);
     ASSERT_EQ(frameOf(1), zoomed);
-    // Then its own size again, where it was before the maximise.
-    env.desktop->moveWindow(1, home);
-    run(1.0);
-    EXPECT_EQ(groupFrame(group), zoomed);
-    EXPECT_EQ(frameOf(1), zoomed);
-    EXPECT_EQ(frameOf(2), zoomed);
+    // Then its own size again, where it was before the maximise; and once
+    // more, well after the last stray was sent back.
+    for (const double after : {0.0, GroupSession::maximizeStrayWindow + 0.5}) {
+        run(after);
+        env.desktop->moveWindow(1, home);
+        run(1.0);
+        EXPECT_EQ(groupFrame(group), zoomed) << after;
+        EXPECT_EQ(frameOf(1), zoomed) << after;
+        EXPECT_EQ(frameOf(2), zoomed) << after;
+    }
     EXPECT_FALSE(budgetExhausted(log));
 }
 
