@@ -103,6 +103,10 @@ public:
     // maximising it along `axes`: the other members are maximised the same
     // way (a window the window manager will not maximise is moved there).
     void commitMaximizedFrame(const Rect& frame, WindowID fromWindowID, MaximizedAxes axes);
+    // The frame a window manager holds the group's maximise at, taken as
+    // the group's frame with nothing sent: the members stand as they were
+    // sent already.
+    void noteMaximizedFrame(const Rect& frame, WindowID fromWindowID);
     // The members a commit from `source` moves, in tab order: the usable
     // members of the group but the source that no fan-out exemption keeps.
     std::vector<WindowID> followers(const TabGroup& group, WindowID source) const;

@@ -44,6 +44,10 @@ void GroupEngine::commitMaximizedFrame(const Rect& frame, WindowID fromWindowID,
     commitFrame(frame, fromWindowID, true, [&](WindowID member) { windowSystem_->setMaximized(axes, frame, member); });
 }
 
+void GroupEngine::noteMaximizedFrame(const Rect& frame, WindowID fromWindowID) {
+    commitFrame(frame, fromWindowID, false, [](WindowID) {});
+}
+
 void GroupEngine::setLocked(bool locked, const Uuid& groupID) {
     const auto i = index(groupID);
     if (!i || groups_[*i].isLocked == locked) return;

@@ -227,6 +227,11 @@ void GroupSession::handleGroupEvent(const GroupEvent& event) {
                            !overlay_->hasRoom(e.group.frame, e.group.activeWindowID)) {
                            whenEngineIdle([this, id = e.group.id] { zoomBelowBar(id); });
                        }
+                       if (memberMaximizes_.unlay(e.group.activeWindowID)) {
+                           whenEngineIdle([this, id = e.group.id, active = e.group.activeWindowID] {
+                               maximizeLaidMember(id, active);
+                           });
+                       }
                    },
                    [&](const GroupEvent::GroupDissolved& e) {
                        if (barDrags_.contains(e.groupID)) {

@@ -695,6 +695,17 @@ private:
     // its way there, its state told before its frame).
     bool isMaximizedWithGroup(const TabGroup& group, WindowID windowID, const Rect& frame,
                               MaximizedAxes maximized) const;
+    // The same; one that shows past the window in front (which stops short
+    // of the work area's edge) is laid on the group's frame, unless the
+    // group's maximise is its own.
+    bool keepsMaximizedWithGroup(const TabGroup& group, WindowID windowID, const Rect& frame,
+                                 MaximizedAxes maximized);
+    // A member so laid has come to the front of its group: maximised as
+    // the group is.
+    void maximizeLaidMember(const Uuid& groupID, WindowID windowID);
+    // The members `from`'s maximise moved are reported again, to be looked
+    // at against the frame the window manager took it to in a later step.
+    void reportMembersAgain(const TabGroup& group, WindowID from);
     // An inactive member reported maximised or restored (`after`) where it
     // stood as its group (`before`), by someone else (a pager, or the
     // application): not the window manager carrying out late, or in steps,
@@ -831,7 +842,9 @@ private:
     // someone else made to them on their way to the group.
     MemberMaximizes memberMaximizes_;
     std::unordered_map<WindowID, Subscription> stillMemberWaits_;  // such changes waiting for the member to be still
-    // Groups whose active member was tiled so (put on the tile first).
+    // Groups whose active member the window manager restores elsewhere
+    // than the group's frame from before its maximise: tiled so (put on the
+    // tile first), or maximised from where it was laid behind the group.
     std::set<Uuid> relayedTiles_;
     // Active members whose maximise, which left the bar no room, was taken
     // (zoomed below the bar, or the zoom undone): until a report without

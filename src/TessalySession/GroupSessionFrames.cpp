@@ -196,6 +196,16 @@ bool GroupSession::followWindowManagerMaximize(const Rect& frame, MaximizedAxes 
         // the window manager's way out): nothing is sent again.
         if (!again && isWindowManagerMaximized(group) && record->windowManagerAxes == maximized &&
             framesWithin(*shown, group.frame, resyncVerifyTolerance)) {
+            // A last step of the window manager's (KWin sizes a terminal to
+            // whole character cells after its first one): the group ends
+            // where the window does, and the members behind are looked at
+            // against it.
+            if (!(*shown == group.frame)) {
+                zoomRecords_[group.id] = ZoomRecord{record->restoreFrame, frame, *shown, record->recordedAt,
+                                                    std::nullopt, maximized};
+                engine_->noteMaximizedFrame(*shown, from);
+                reportMembersAgain(group, from);
+            }
             return true;
         }
         // Along one axis only: a window manager that maximises in steps
@@ -210,9 +220,11 @@ bool GroupSession::followWindowManagerMaximize(const Rect& frame, MaximizedAxes 
         const Rect back = ZoomRecord::frameToRestore(group.frame, record);
         traceReconcile("maximized by the window manager: " + std::to_string(from) + " frame=" + frameLog(frame) +
               " group=" + frameLog(*shown) + " back=" + frameLog(back));
+        const bool laterStep = isWindowManagerMaximized(group);
         noteMaximizeSent(group, from);
         engine_->commitMaximizedFrame(*shown, from, maximized);
         zoomRecords_[group.id] = ZoomRecord{back, frame, *shown, now(), std::nullopt, maximized};
+        if (laterStep) reportMembersAgain(group, from);
         return true;
     }
     if (!record || !record->windowManagerAxes.any()) return false;
@@ -333,7 +345,7 @@ void GroupSession::snapBackQuietStray(const Uuid& groupID, WindowID windowID) {
             return;
         }
         if (isGestureActive(groupID) || settleState_.isSettling(now())) return;
-        if (isMaximizedWithGroup(*group, windowID, *frame, reportedMaximized(windowID))) return;
+        if (keepsMaximizedWithGroup(*group, windowID, *frame, reportedMaximized(windowID))) return;
         // Still a few points off (where a send-back would count it landed):
         // once more, so that what it shows is the group's frame.
         const Size increments = sizeIncrements(windowID);

@@ -35,6 +35,48 @@ bool GroupSession::isMaximizedWithGroup(const TabGroup& group, WindowID windowID
     return FrameLanding::isLandedBeside(frame, group.frame, maximized, resyncVerifyTolerance, sizeIncrements(windowID));
 }
 
+bool GroupSession::keepsMaximizedWithGroup(const TabGroup& group, WindowID windowID, const Rect& frame,
+                                           MaximizedAxes maximized) {
+    if (!isMaximizedWithGroup(group, windowID, frame, maximized)) return false;
+    // KWin maximises a terminal to whole character cells: a member without
+    // them, maximised behind it, shows beyond it (at the bottom of the
+    // screen). It is restored and laid on the group's frame instead, and
+    // maximised again when it comes to the front. Past the window in front
+    // as the window manager maximised it, that is: borders it hides beyond
+    // the screen (icewm) show nowhere.
+    const Rect& front = zoomRecords_.at(group.id).requestedFrame;
+    const Rect& g = group.frame;
+    const double t = resyncVerifyTolerance;
+    const bool past = frame.minX() < front.minX() - t || frame.minY() < front.minY() - t ||
+                      frame.maxX() > front.maxX() + t || frame.maxY() > front.maxY() + t;
+    if (!past || memberMaximizes_.isLaid(windowID) || memberMaximizes_.isOwnMaximize(windowID)) return true;
+    // A frame written to a maximised window is held until the window
+    // manager has restored it, and made then.
+    traceReconcile("maximised past its group: " + std::to_string(windowID) + " " + frameLog(frame) + " laid on " +
+                   frameLog(g));
+    memberMaximizes_.sent(windowID, now());
+    memberMaximizes_.laid(windowID);
+    windowSystem_->setFrame(g, windowID);
+    return true;
+}
+
+void GroupSession::maximizeLaidMember(const Uuid& groupID, WindowID windowID) {
+    const auto group = engine_->group(groupID);
+    if (!group || group->activeWindowID != windowID || !isWindowManagerMaximized(*group)) return;
+    // Without room for the bar the group is zoomed below it instead.
+    if (!overlay_->hasRoom(group->frame, windowID)) return;
+    traceReconcile("maximised again in front: " + std::to_string(windowID));
+    // The window manager would restore it where it was laid.
+    relayedTiles_.insert(group->id);
+    memberMaximizes_.sent(windowID, now());
+    windowSystem_->setMaximized(expectedAxes(*group), group->frame, windowID);
+}
+
+void GroupSession::reportMembersAgain(const TabGroup& group, WindowID from) {
+    // Maximised at an earlier step, they tell of nothing new themselves.
+    for (const WindowID id : engine_->followers(group, from)) windowSystem_->reportFrameAgain(id);
+}
+
 bool GroupSession::isForeignMaximizeChange(const TabGroup& group, WindowID windowID, MaximizedAxes before,
                                            MaximizedAxes after) const {
     if (windowID == group.activeWindowID || !group.isUsable(group.activeWindowID) || isGestureActive(group.id)) {
@@ -95,7 +137,7 @@ void GroupSession::relayWhenStill(const Uuid& groupID, WindowID windowID) {
         }
         // Half way, or no change of the group's after all: as any member.
         traceReconcile("not passed on: " + std::to_string(windowID) + " " + axesLog(after) + " " + frameLog(*frame));
-        if (isMaximizedWithGroup(*group, windowID, *frame, after)) return;
+        if (keepsMaximizedWithGroup(*group, windowID, *frame, after)) return;
         snapBack(*group, windowID, *frame, after);
     }));
 }
@@ -114,7 +156,7 @@ bool GroupSession::relayMaximize(const TabGroup& group, WindowID windowID, const
         traceReconcile("restored beside its active member: " + std::to_string(windowID) + " frame=" + frameLog(frame));
         windowSystem_->setMaximized({}, zoomRecords_.at(group.id).restoreFrame, active);
     }
-    memberMaximizes_.relayed(windowID, now());
+    memberMaximizes_.relayed(windowID, after, now());
     // Should the active member not follow, the member is looked at again
     // then, as any member off its group.
     services_.platform.mainExecutor->postAfter(maximizeStrayWindow, guarded([this, windowID] {

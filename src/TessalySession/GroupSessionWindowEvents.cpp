@@ -155,7 +155,7 @@ void GroupSession::handleFrameChanged(const WindowSystemEvent::WindowFrameChange
     if (isAwaitingMemberMaximize(*group, id)) return;
     // Maximised with its group, the window manager holds it there (its
     // frame may differ from the group's by borders it hides).
-    if (isMaximizedWithGroup(*group, id, event.frame, event.maximized)) return;
+    if (keepsMaximizedWithGroup(*group, id, event.frame, event.maximized)) return;
     if (holdStrayUntilQuiet(*group, id, event.frame)) return;
     snapBackWhenStill(*group, id, event.frame);
 }
@@ -189,7 +189,7 @@ void GroupSession::snapBackStillStray(WindowID windowID) {
                                      return;
                                  }
                                  const MaximizedAxes maximized = reportedMaximized(windowID);
-                                 if (isMaximizedWithGroup(*group, windowID, *frame, maximized)) return;
+                                 if (keepsMaximizedWithGroup(*group, windowID, *frame, maximized)) return;
                                  snapBack(*group, windowID, *frame, maximized);
                              }));
 }
@@ -214,7 +214,7 @@ void GroupSession::lookAgainAfterSnapBack(WindowID windowID, const Rect& target)
             const std::optional<TabGroup> group = strayGroup(windowID);
             if (!frame || !group || !(group->frame == target)) return;
             const MaximizedAxes maximized = reportedMaximized(windowID);
-            if (isMaximizedWithGroup(*group, windowID, *frame, maximized)) return;
+            if (keepsMaximizedWithGroup(*group, windowID, *frame, maximized)) return;
             snapBack(*group, windowID, *frame, maximized, false);
         }));
     }));
@@ -368,8 +368,9 @@ void GroupSession::snapBack(const TabGroup& group, WindowID windowID, const Rect
             ReconcileLog::trace(LogCategory::reconcile, "snap-back: re-sending " + detail);
             // Into the group's maximise, where the window manager holds it
             // so: maximised the same way (on the group's place along an axis
-            // it is not maximised along), not only the frame.
-            if (isWindowManagerMaximized(group)) {
+            // it is not maximised along), not only the frame; one laid on
+            // the group's frame (see keepsMaximizedWithGroup) on the frame.
+            if (isWindowManagerMaximized(group) && !memberMaximizes_.isLaid(windowID)) {
                 memberMaximizes_.sent(windowID, now());
                 windowSystem_->setMaximized(zoomRecords_.at(group.id).windowManagerAxes, group.frame, windowID);
             } else {

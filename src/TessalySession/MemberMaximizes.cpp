@@ -8,6 +8,7 @@ std::optional<MaximizedAxes> MemberMaximizes::heard(WindowID member, MaximizedAx
     std::optional<MaximizedAxes> before;
     if (const auto found = reported_.find(member); found != reported_.end()) before = found->second;
     reported_[member] = axes;
+    if (!axes.any()) ownMaximizes_.erase(member);
     return before;
 }
 
@@ -18,7 +19,10 @@ MaximizedAxes MemberMaximizes::reported(WindowID member) const {
     return found == reported_.end() ? MaximizedAxes{} : found->second;
 }
 
-void MemberMaximizes::sent(WindowID member, double now) { sentAt_[member] = now; }
+void MemberMaximizes::sent(WindowID member, double now) {
+    sentAt_[member] = now;
+    laid_.erase(member);
+}
 
 bool MemberMaximizes::isForeignChange(WindowID member, MaximizedAxes expected, MaximizedAxes before,
                                       MaximizedAxes after, double now) const {
@@ -44,7 +48,10 @@ std::optional<MaximizedAxes> MemberMaximizes::endWait(WindowID member) {
     return before;
 }
 
-void MemberMaximizes::relayed(WindowID member, double now) { relayedAt_[member] = now; }
+void MemberMaximizes::relayed(WindowID member, MaximizedAxes after, double now) {
+    relayedAt_[member] = now;
+    if (after.any()) ownMaximizes_.insert(member);
+}
 
 bool MemberMaximizes::isOnItsWay(WindowID member, MaximizedAxes expected, double now) {
     if (waiting_.contains(member)) return true;
@@ -70,6 +77,8 @@ void MemberMaximizes::forget(WindowID member) {
     sentAt_.erase(member);
     waiting_.erase(member);
     relayedAt_.erase(member);
+    laid_.erase(member);
+    ownMaximizes_.erase(member);
 }
 
 }  // namespace tessaly

@@ -8,6 +8,7 @@
 // session; the caller gives the time.
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "Platform/MaximizedAxes.h"
@@ -52,14 +53,28 @@ public:
     // The wait is over; answers the member's state from before the change.
     std::optional<MaximizedAxes> endWait(WindowID member);
 
-    // The member's change was passed on to its group's active member.
-    void relayed(WindowID member, double now);
+    // The member's change was passed on to its group's active member; a
+    // maximise stays the member's own until it is reported restored (see
+    // isOwnMaximize).
+    void relayed(WindowID member, MaximizedAxes after, double now);
+    // The group's maximise is this member's own, made by someone else: it
+    // stays maximised, for their restore to reach the window manager.
+    bool isOwnMaximize(WindowID member) const { return ownMaximizes_.contains(member); }
     // Whether the member's change is still on its way to its group (held
     // as `expected`): awaited, or passed on and neither arrived nor past
     // strayWindow (then it is let go).
     bool isOnItsWay(WindowID member, MaximizedAxes expected, double now);
     // Whether a change of any of `members` is under way.
     bool isUnderWay(const std::vector<WindowID>& members, double now) const;
+
+    // `member`, maximised with its group, reached past the group's frame
+    // (the window in front stops short of the work area's edge): restored
+    // and laid on the group's frame, until a maximise or a restore is sent
+    // to it again, or it comes to the front.
+    void laid(WindowID member) { laid_.insert(member); }
+    bool isLaid(WindowID member) const { return laid_.contains(member); }
+    // Answers whether it was laid so.
+    bool unlay(WindowID member) { return laid_.erase(member) > 0; }
 
     void forget(WindowID member);
 
@@ -72,6 +87,8 @@ private:
     std::unordered_map<WindowID, double> sentAt_;
     std::unordered_map<WindowID, Waiting> waiting_;
     std::unordered_map<WindowID, double> relayedAt_;
+    std::unordered_set<WindowID> laid_;
+    std::unordered_set<WindowID> ownMaximizes_;
 };
 
 }  // namespace tessaly

@@ -37,17 +37,35 @@ TEST(MemberMaximizes, AChangeOfAnotherIsAwaitedPassedOnAndLetGo) {
 
     // Passed on to the active member: on its way until the group is
     // maximised with it, or for strayWindow.
-    members.relayed(2, t);
+    members.relayed(2, both, t);
     EXPECT_TRUE(members.isOnItsWay(2, none, t + 1));
     EXPECT_FALSE(members.isOnItsWay(2, both, t + 1)) << "the group is maximised as the member is";
     EXPECT_FALSE(members.isUnderWay({1, 2}, t + 1)) << "let go once arrived";
-    members.relayed(2, t);
+    members.relayed(2, both, t);
     EXPECT_FALSE(members.isOnItsWay(2, none, t + MemberMaximizes::strayWindow));
+    // The group's maximise stays the member's own until it is restored.
+    EXPECT_TRUE(members.isOwnMaximize(2));
+    members.heard(2, both);
+    EXPECT_TRUE(members.isOwnMaximize(2));
+    members.heard(2, none);
+    EXPECT_FALSE(members.isOwnMaximize(2));
 
+    // Laid on the group's frame: so until the next maximise or restore
+    // sent to it, or until it comes to the front (once).
+    members.laid(2);
+    EXPECT_TRUE(members.isLaid(2));
+    members.sent(2, t);
+    EXPECT_FALSE(members.isLaid(2)) << "a maximise sent to it again";
+    members.laid(2);
+    EXPECT_TRUE(members.unlay(2));
+    EXPECT_FALSE(members.unlay(2));
+
+    members.laid(2);
     members.await(2, none, t);
     members.forget(2);
     EXPECT_FALSE(members.isAwaiting(2));
     EXPECT_FALSE(members.knows(2));
+    EXPECT_FALSE(members.isLaid(2));
 }
 
 }  // namespace

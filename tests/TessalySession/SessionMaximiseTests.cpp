@@ -549,8 +549,10 @@ TEST_F(Maximise, AMaximiseThatEndsShortOfTheWorkAreaByATerminalsCellsIsTheWholeG
         env.desktop->moveWindow(1, cells);
         run(1.0);
         EXPECT_EQ(groupFrame(group), cells);
-        EXPECT_EQ(maximized(2), both);
-        EXPECT_EQ(frameOf(2), workArea);
+        // Maximised, the member behind would show below the terminal: it
+        // lies on the terminal's frame instead.
+        EXPECT_EQ(maximized(2), MaximizedAxes{});
+        EXPECT_EQ(frameOf(2), cells);
         EXPECT_EQ(barPlacement(group).mode, TabStripGeometry::Placement::Mode::overlap);
         EXPECT_EQ(frameWrites(1), 0) << "the window the window manager maximised is left alone";
         run(2.0);

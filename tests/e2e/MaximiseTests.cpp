@@ -154,12 +154,34 @@ protected:
     // when the bar lies inside the title bar.
     Point freeTitleBarPoint(xcb_window_t window) { return user->titleBarPoint(window, 50); }
 
-    // Both members maximised by the window manager, in one frame.
-    bool maximisedTogether(const Group& g) {
-        return maximized(g.active) && maximized(g.other) && user->shareFrame(g.active, g.other);
+    // Both members maximised as one frame, nothing of the member behind
+    // showing past the one in front (beyond the 4 px every landing is
+    // allowed). Where the window manager would make the member behind
+    // larger (KWin keeps a maximised terminal to whole character cells),
+    // it lies on the front one's frame, restored, until it comes to the
+    // front itself; unless its own maximise, someone else's, was the
+    // group's (`ownMaximize`): that one stays maximised.
+    bool maximisedTogether(const Group& g, MaximizedAxes as = MaximizedAxes::both(), bool ownMaximize = false) {
+        const Rect front = user->frame(g.active), behind = user->frame(g.other);
+        constexpr double landed = 4;
+        const bool within = behind.minX() >= front.minX() - landed && behind.minY() >= front.minY() - landed &&
+                            behind.maxX() <= front.maxX() + landed && behind.maxY() <= front.maxY() + landed;
+        return axes(g.active) == as && (axes(g.other) == as || behind == front) &&
+               (user->shareFrame(g.active, g.other) || user->shareFrame(g.other, g.active)) && (within || ownMaximize);
+    }
+    // A click on the group's tab `index` (the terminal's is the first).
+    void clickTab(xcb_window_t front, std::size_t index) {
+        const auto bar = user->barAbove(front);
+        ASSERT_TRUE(bar) << "no bar above the window in front";
+        std::vector<ShownTab> tabs;
+        ASSERT_TRUE(user->waitUntil([&] { return (tabs = tabsOf(*desktop, *bar)).size() == 2; })) << "the bar shows "
+                                                                                                 << tabs.size() << " tabs";
+        user->click(Point{tabs[index].midX(), bar->rect.midY()});
     }
     // The same, with the bar on the frame.
-    bool maximisedWithBar(const Group& g) { return maximisedTogether(g) && user->barAbove(g.active).has_value(); }
+    bool maximisedWithBar(const Group& g, bool ownMaximize = false) {
+        return maximisedTogether(g, MaximizedAxes::both(), ownMaximize) && user->barAbove(g.active).has_value();
+    }
     // Both members back at `home`, neither maximised, the bar above.
     bool backAt(const Group& g, const Rect& home) {
         const Size step = user->screen.sizeIncrement(g.active);
@@ -279,7 +301,14 @@ protected:
 
     // Both members maximised together, staying so, with the bar on them.
     void expectMaximisedTogether(const Group& g) {
-        EXPECT_TRUE(user->waitUntil([&] { return maximisedWithBar(g); })) << "not maximised together: " << describe(g);
+        // KWin maximises a terminal in steps (the work area, then whole
+        // character cells): the group is judged once it has stood a moment.
+        auto since = std::chrono::steady_clock::now();
+        EXPECT_TRUE(user->waitUntil([&] {
+            if (!maximisedWithBar(g)) since = std::chrono::steady_clock::now();
+            return std::chrono::steady_clock::now() - since >= milliseconds(500);
+        })) << "not maximised together: "
+            << describe(g);
         EXPECT_TRUE(staysSo([&] { return maximisedTogether(g); })) << "did not stay maximised: " << describe(g);
         EXPECT_TRUE(user->waitUntil([&] { return maximisedWithBar(g); })) << "no bar on the frame: " << describe(g);
     }
@@ -312,6 +341,21 @@ TEST_P(MaximiseTest, MaximiseByTheWindowManagerKeepsTheGroup) {
 
     askWindowManager(g->active, true);
     expectMaximisedTogether(*g);
+    // The member behind, brought to the front by its tab, shows maximised
+    // as the group is; restored from there, the group comes back whole.
+    clickTab(g->active, 1);
+    const Group swapped{g->other, g->active, g->home};
+    EXPECT_TRUE(user->waitUntil([&] {
+        return topMemberOf(*user, {g->active, g->other}) == g->other && maximisedWithBar(swapped);
+    })) << "not maximised in front: "
+        << describe(*g);
+    askWindowManager(g->other, false);
+    expectBackHome(swapped);
+    clickTab(g->other, 0);
+    ASSERT_TRUE(user->waitUntil([&] { return topMemberOf(*user, {g->active, g->other}) == g->active; }))
+        << describe(*g);
+    askWindowManager(g->active, true);
+    expectMaximisedTogether(*g);
     askWindowManager(g->active, false);
     expectBackHome(*g);
 
@@ -319,8 +363,7 @@ TEST_P(MaximiseTest, MaximiseByTheWindowManagerKeepsTheGroup) {
     const MaximizedAxes vertically{true, false};
     askWindowManager(g->active, true, vertically);
     EXPECT_TRUE(user->waitUntil([&] {
-        return axes(g->active) == vertically && axes(g->other) == vertically && user->shareFrame(g->active, g->other) &&
-               user->barAbove(g->active).has_value();
+        return maximisedTogether(*g, vertically) && user->barAbove(g->active).has_value();
     })) << "not maximised together from top to bottom: "
         << describe(*g);
     askWindowManager(g->active, false, vertically);
@@ -434,11 +477,11 @@ TEST_P(MaximiseTest, AMaximiseOfAnInactiveMemberMaximisesAndRestoresTheWholeGrou
         SCOPED_TRACE("round " + std::to_string(round));
         const Group before = shown();
         askWindowManager(before.other, true);
-        EXPECT_TRUE(user->waitUntil([&] { return maximisedWithBar(shown()); })) << "not maximised together: "
+        EXPECT_TRUE(user->waitUntil([&] { return maximisedWithBar(shown(), true); })) << "not maximised together: "
                                                                                 << describe(*g);
         EXPECT_TRUE(tabOnTop());
         // Some seconds later, as a user does.
-        EXPECT_TRUE(staysSo([&] { return maximisedWithBar(shown()); }, kAMomentLater)) << describe(*g);
+        EXPECT_TRUE(staysSo([&] { return maximisedWithBar(shown(), true); }, kAMomentLater)) << describe(*g);
         askWindowManager(before.other, false);
         EXPECT_TRUE(user->waitUntil([&] { return backAt(shown(), g->home); })) << "not back at "
                                                                               << DesktopUser::describe(g->home)

@@ -39,9 +39,6 @@ constexpr bool kSanitized = kThreadSanitizer || kAddressSanitizer;
 
 const std::vector<Fault>& faults() {
     static const std::vector<Fault> all{
-        {"HeaderBarTest", "AHiddenHeaderBarMemberKeepsToItsGroupThroughMaximiseCycles", "", {Wm::kwin, Wm::kwinComposited},
-         "a header-bar member behind a terminal takes the whole work area where KWin maximises the terminal to whole "
-         "character cells"},
         {"X11OnWindowManager", "AStaticGravityWindowLandsWhereAskedAndFollowsTheNextDrag", "", {Wm::mutter, Wm::muffin},
          "the window manager often does not move this bare test window by its title bar at all, also where "
          "nothing else moved it before"},
