@@ -86,9 +86,15 @@ void X11FramePort::windowGone(WindowID window) {
     if (owner) owner->windowGone(window);
 }
 
+void X11FramePort::setSentObserver(std::function<void(WindowID, const Rect&)> observer) {
+    std::lock_guard lock(mutex_);
+    sentObserver_ = std::move(observer);
+}
+
 void X11FramePort::sendFrame(WindowID window, ProcessID pid, const Rect& frame, const Made& made) {
     if (!queued_.contains(window) && backend_->windows().sendFrameIfKnown(window, frame, pid)) {
         sentNow_.push_back(window);
+        std::lock_guard lock(mutex_);
         if (sentObserver_) sentObserver_(window, frame);
         return;
     }

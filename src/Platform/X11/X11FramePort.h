@@ -30,8 +30,9 @@ public:
     X11FramePort& operator=(const X11FramePort&) = delete;
 
     // Hears, on the reader's thread, of each frame sent at once (for
-    // measuring); set before the owner is attached.
-    void setSentObserver(std::function<void(WindowID, const Rect&)> observer) { sentObserver_ = std::move(observer); }
+    // measuring). It may be changed at any time: once this returns, the
+    // observer it replaced is not running and will not be called again.
+    void setSentObserver(std::function<void(WindowID, const Rect&)> observer);
 
     // FramePort.
     void attach(std::weak_ptr<Owner> owner) override;
@@ -55,9 +56,9 @@ private:
     const std::shared_ptr<X11Backend> backend_;
     const std::shared_ptr<Clock> clock_;
     const std::shared_ptr<DispatchQueue> writes_;
-    std::function<void(WindowID, const Rect&)> sentObserver_;
 
     std::mutex mutex_;
+    std::function<void(WindowID, const Rect&)> sentObserver_;  // under mutex_
     std::weak_ptr<Owner> owner_;                  // under mutex_
     std::deque<std::function<void()>> commands_;  // under mutex_: posted, not run yet
     bool drainPosted_ = false;                    // under mutex_
