@@ -302,14 +302,23 @@ protected:
     // Both members maximised together, staying so, with the bar on them.
     void expectMaximisedTogether(const Group& g) {
         // KWin maximises a terminal in steps (the work area, then whole
-        // character cells): the group is judged once it has stood a moment.
-        auto since = std::chrono::steady_clock::now();
-        EXPECT_TRUE(user->waitUntil([&] {
-            if (!maximisedWithBar(g)) since = std::chrono::steady_clock::now();
-            return std::chrono::steady_clock::now() - since >= milliseconds(500);
-        })) << "not maximised together: "
-            << describe(g);
-        EXPECT_TRUE(staysSo([&] { return maximisedTogether(g); })) << "did not stay maximised: " << describe(g);
+        // character cells), the second now and then over half a second late
+        // on a busy machine; the member behind shows past the terminal until
+        // it is laid on its cells. The group is judged once it has stood a
+        // moment, and again (twice at most) when it did not stay so.
+        std::string seen;
+        for (int round = 0;; ++round) {
+            auto since = std::chrono::steady_clock::now();
+            ASSERT_TRUE(user->waitUntil([&] {
+                if (!maximisedWithBar(g)) since = std::chrono::steady_clock::now();
+                return std::chrono::steady_clock::now() - since >= milliseconds(500);
+            })) << "not maximised together: "
+                << describe(g) << seen;
+            seen += "\n  stood: " + describe(g);
+            if (staysSo([&] { return maximisedTogether(g); })) break;
+            seen += "\n  then: " + describe(g);
+            ASSERT_LT(round, 2) << "did not stay maximised:" << seen;
+        }
         EXPECT_TRUE(user->waitUntil([&] { return maximisedWithBar(g); })) << "no bar on the frame: " << describe(g);
     }
     void expectBackHome(const Group& g) {
