@@ -27,6 +27,9 @@ void MemberMaximizes::sent(WindowID member, double now) {
 bool MemberMaximizes::isForeignChange(WindowID member, MaximizedAxes expected, MaximizedAxes before,
                                       MaximizedAxes after, double now) const {
     if (!(before == expected) || after == expected) return false;
+    // Laid on the group's frame, its restore is ours, however late the
+    // window manager carries it out (KWin, on a busy machine: seconds).
+    if (!after.any() && laid_.contains(member)) return false;
     const auto sent = sentAt_.find(member);
     return sent == sentAt_.end() || now - sent->second >= strayWindow;
 }

@@ -54,6 +54,7 @@ TEST(MemberMaximizes, AChangeOfAnotherIsAwaitedPassedOnAndLetGo) {
     // sent to it, or until it comes to the front (once).
     members.laid(2);
     EXPECT_TRUE(members.isLaid(2));
+    EXPECT_FALSE(members.isForeignChange(2, both, both, none, t + 5)) << "its restore, however late";
     members.sent(2, t);
     EXPECT_FALSE(members.isLaid(2)) << "a maximise sent to it again";
     members.laid(2);

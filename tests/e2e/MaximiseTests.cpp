@@ -73,6 +73,11 @@ protected:
                           << DesktopUser::describe(user->overlays()) << ")";
             return std::nullopt;
         }
+        // Made active, the terminal is in front with its tab lit.
+        if (const auto onTop = selectedTabOnTop(*desktop, *user, {group.active, group.other}, group.active); !onTop) {
+            ADD_FAILURE() << "the terminal made active is not the group's selected tab on top: " << onTop.message();
+            return std::nullopt;
+        }
         return group;
     }
 
