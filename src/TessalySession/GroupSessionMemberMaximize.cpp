@@ -2,8 +2,10 @@
 // restored by someone else (a pager, the application itself) takes the whole
 // group along, by way of its active member; a member maximised with its
 // group stands as the group does.
+#include <algorithm>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Platform/FrameLanding.h"
 #include "TessalySession/FrameLog.h"
@@ -17,6 +19,28 @@ std::string axesLog(MaximizedAxes axes) {
     std::ostringstream text;
     text << axes;
     return text.str();
+}
+
+// Whether `frame` shows more than `tolerance` past `front` on a screen: what
+// lies beyond every screen shows nowhere.
+bool showsPast(const Rect& frame, const Rect& front, double tolerance, const std::vector<ScreenBox>& screens) {
+    std::vector<Rect> beyond;
+    if (frame.minX() < front.minX() - tolerance) {
+        beyond.emplace_back(frame.minX(), frame.minY(), front.minX() - frame.minX(), frame.height());
+    }
+    if (frame.maxX() > front.maxX() + tolerance) {
+        beyond.emplace_back(front.maxX(), frame.minY(), frame.maxX() - front.maxX(), frame.height());
+    }
+    if (frame.minY() < front.minY() - tolerance) {
+        beyond.emplace_back(frame.minX(), frame.minY(), frame.width(), front.minY() - frame.minY());
+    }
+    if (frame.maxY() > front.maxY() + tolerance) {
+        beyond.emplace_back(frame.minX(), front.maxY(), frame.width(), frame.maxY() - front.maxY());
+    }
+    if (screens.empty()) return !beyond.empty();
+    return std::any_of(beyond.begin(), beyond.end(), [&](const Rect& part) {
+        return std::any_of(screens.begin(), screens.end(), [&](const ScreenBox& s) { return part.intersects(s.full); });
+    });
 }
 
 }  // namespace
@@ -42,14 +66,11 @@ bool GroupSession::keepsMaximizedWithGroup(const TabGroup& group, WindowID windo
     // them, maximised behind it, shows beyond it (at the bottom of the
     // screen). It is restored and laid on the group's frame instead, and
     // maximised again when it comes to the front. Past the window in front
-    // as the window manager maximised it, that is: borders it hides beyond
-    // the screen (icewm) show nowhere.
+    // as the window manager maximised it, on a screen, that is: borders it
+    // hides beyond the screen (icewm, openbox) show nowhere.
     const Rect& front = zoomRecords_.at(group.id).requestedFrame;
     const Rect& g = group.frame;
-    const double t = resyncVerifyTolerance;
-    const bool past = frame.minX() < front.minX() - t || frame.minY() < front.minY() - t ||
-                      frame.maxX() > front.maxX() + t || frame.maxY() > front.maxY() + t;
-    if (!past || memberMaximizes_.isLaid(windowID) || memberMaximizes_.isOwnMaximize(windowID)) return true;
+    if (!showsPast(frame, front, resyncVerifyTolerance, screens()) || memberMaximizes_.isLaid(windowID) || memberMaximizes_.isOwnMaximize(windowID)) return true;
     // A frame written to a maximised window is held until the window
     // manager has restored it, and made then.
     traceReconcile("maximised past its group: " + std::to_string(windowID) + " " + frameLog(frame) + " laid on " +

@@ -142,7 +142,9 @@ TEST_F(Maximise, OneWayThenBothWithBordersBeyondTheWorkAreaTheGroupStaysInsideIt
     const Rect beyond{-5, 20, 1930, 1064};
     env.desktop->setMaximized(1, both, beyond);
     run(0.1);
-    env.desktop->setMaximized(2, both, beyond);  // as it maximises every window
+    // The member's border reaches further beyond the screen's left edge
+    // (openbox): nothing of it shows, so it stays maximised.
+    env.desktop->setMaximized(2, both, Rect(-12, 20, 1937, 1064));
     run(1.0);
     EXPECT_EQ(groupFrame(group), workArea);
     EXPECT_EQ(maximized(2), both);
