@@ -872,8 +872,8 @@ private:
     std::set<WindowID> pointerSettleStrays_;  // members looked at again at the release
     std::optional<Point> pendingMouseUpPoint_;
     std::unordered_map<WindowID, double> recentMinimizeChange_;
-    std::set<WindowID> quietFrameLooks_;
-    std::map<WindowID, Subscription> strayChecks_;  // strays waiting to stand still  // frames passed over in a quiet period, read again at its end
+    std::set<WindowID> quietFrameLooks_;            // frames passed over in a quiet period, read again at its end
+    std::map<WindowID, Subscription> strayChecks_;  // strays waiting to stand still
     SnapBackBudget snapBackBudget_{snapBackLimit, resyncVerifyTolerance};
     std::map<WindowID, Rect> tabbedAside_;
     std::map<WindowID, WindowID> tabbedAsideHost_;
