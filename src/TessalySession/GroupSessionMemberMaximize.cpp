@@ -68,16 +68,16 @@ bool GroupSession::keepsMaximizedWithGroup(const TabGroup& group, WindowID windo
     // maximised again when it comes to the front. Past the window in front
     // as the window manager maximised it, on a screen, that is: borders it
     // hides beyond the screen (icewm, openbox) show nowhere.
+    if (memberMaximizes_.isLaid(windowID) || memberMaximizes_.isOwnMaximize(windowID)) return true;
     const Rect& front = zoomRecords_.at(group.id).requestedFrame;
-    const Rect& g = group.frame;
-    if (!showsPast(frame, front, resyncVerifyTolerance, screens()) || memberMaximizes_.isLaid(windowID) || memberMaximizes_.isOwnMaximize(windowID)) return true;
+    if (!showsPast(frame, front, resyncVerifyTolerance, screens())) return true;
     // A frame written to a maximised window is held until the window
     // manager has restored it, and made then.
     traceReconcile("maximised past its group: " + std::to_string(windowID) + " " + frameLog(frame) + " laid on " +
-                   frameLog(g));
+                   frameLog(group.frame));
     memberMaximizes_.sent(windowID, now());
     memberMaximizes_.laid(windowID);
-    windowSystem_->setFrame(g, windowID);
+    windowSystem_->setFrame(group.frame, windowID);
     return true;
 }
 
