@@ -164,7 +164,8 @@ TabBarPanel& OverlayManager::barFor(const Uuid& groupID) {
     });
     if (restsBetweenReports_ && !safetyPassTimer_ && mainExecutor_) {
         safetyPassTimer_ =
-            mainExecutor_->scheduleRepeating(safetyPassInterval, lifetime_.guarded([this] { safetyPass(); }));
+            mainExecutor_->scheduleRepeating(safetyPassInterval, lifetime_.guarded([this] { safetyPass(); }),
+                                             safetyPassTolerance);
     }
     return *panels_.emplace(groupID, std::move(created)).first->second;
 }

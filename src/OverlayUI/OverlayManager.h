@@ -60,6 +60,9 @@ public:
     static constexpr int fullReorderTicks = 4;
     // The period of the safety pass where the tick rests (see the top).
     static constexpr double safetyPassInterval = 10.0;
+    // How much later a safety pass may come, to share a wake-up with
+    // another timer of the program (the session's own safety sweep).
+    static constexpr double safetyPassTolerance = 5.0;
 
     // Uses of `services`: the main executor (tick, restack reports), the
     // window list and displays (overview probe, strip placement) and the

@@ -61,6 +61,19 @@ bool ManualMainExecutor::advanceToNextTimer() {
     return true;
 }
 
+bool ManualMainExecutor::advanceToNextWake() {
+    double wake = 0;
+    {
+        std::lock_guard lock(mutex_);
+        const auto fireAt = timers_.coalescedFireTime();
+        if (!fireAt) return false;
+        wake = std::max(*fireAt, clock_.monotonic());
+        clock_.advanceTo(wake);
+    }
+    runTimersUpTo(wake);
+    return true;
+}
+
 std::size_t ManualMainExecutor::runTimersUpTo(double target) {
     std::size_t ran = runPending();
     for (;;) {

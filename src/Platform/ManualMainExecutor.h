@@ -50,6 +50,10 @@ public:
     // Moves the clock to the next timer's due time and runs as advance()
     // does up to there; answers false when no timer is armed.
     bool advanceToNextTimer();
+    // Moves the clock to where the program's own executor would wake next
+    // (timers within their tolerance of one another fire together) and runs
+    // every timer due by then at that time; answers false when none is armed.
+    bool advanceToNextWake();
 
     std::size_t pendingPostCount() const;
     std::size_t pendingTimerCount() const;

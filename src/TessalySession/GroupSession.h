@@ -130,6 +130,9 @@ public:
     // to repeat sweeps come this far apart (see GroupSessionSweep.cpp).
     static constexpr double sweepCoalesceDelay = 0.05;
     static constexpr double safetySweepInterval = 10.0;
+    // A safety sweep may wait this much longer, to run in the same wake-up
+    // as another timer of the program (the bars' own safety pass).
+    static constexpr double safetySweepTolerance = 5.0;
     static constexpr double minimizeQuietPeriod = 0.6;
     static constexpr double shadeSettleDelay = 0.3;
     // A roll of a member for its group not heard of this long after it was
@@ -631,8 +634,9 @@ private:
     // Sweeps now, then schedules the next sweep.
     void runSweep(bool spaceChanged);
     void sweep(bool spaceChanged);
-    // The next sweep comes `delay` seconds from now, unless one is due sooner.
-    void sweepWithin(double delay);
+    // The next sweep comes `delay` seconds from now (up to `tolerance`
+    // later, with another timer), unless one is due sooner.
+    void sweepWithin(double delay, double tolerance = 0);
     void scheduleNextSweep();
     // Whether something the sweep does needs doing again a second later.
     bool needsRepeatedSweeps(double at) const;

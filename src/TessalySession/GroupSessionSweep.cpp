@@ -38,14 +38,14 @@ void GroupSession::runSweep(bool spaceChanged) {
     scheduleNextSweep();
 }
 
-void GroupSession::sweepWithin(double delay) {
+void GroupSession::sweepWithin(double delay, double tolerance) {
     const double due = now() + delay;
     if (sweepTimer_ && sweepDueAt_ <= due) return;
     sweepDueAt_ = due;
     sweepTimer_ = services_.platform.mainExecutor->schedule(delay, guarded([this] {
         sweepTimer_.cancel();
         runSweep(false);
-    }));
+    }), tolerance);
 }
 
 void GroupSession::scheduleNextSweep() {
@@ -53,7 +53,7 @@ void GroupSession::scheduleNextSweep() {
     if (isShutDown_) return;
     const double at = now();
     if (!needsRepeatedSweeps(at)) {
-        sweepWithin(safetySweepInterval);
+        sweepWithin(safetySweepInterval, safetySweepTolerance);
         return;
     }
     // A second after the last sweep that counted missing members, so that

@@ -95,15 +95,16 @@ TEST_F(SessionAtRest, NothingRunsMoreOftenThanTheSafetyIntervalAndAChangeIsSwept
     const int reads = list->reads;
     const std::size_t orders = zOrderCalls();
 
-    // A minute at rest: the sweep and the bars' safety pass, each every ten seconds.
+    // A minute at rest: the sweep and the bars' safety pass, each every ten
+    // seconds and in the same wake-up.
     int wakes = 0;
     const double end = env.clock->monotonic() + 60;
     while (env.main->nextTimerDelay() && env.clock->monotonic() + *env.main->nextTimerDelay() <= end) {
-        env.main->advanceToNextTimer();
+        env.main->advanceToNextWake();
         settle();
         ++wakes;
     }
-    EXPECT_LE(wakes, 12);
+    EXPECT_LE(wakes, 6);
     EXPECT_EQ(list->reads - reads, 6);
     EXPECT_EQ(zOrderCalls(), orders) << "bars in place are left alone";
 
