@@ -135,6 +135,22 @@ TEST_F(ManualMainExecutorTest, AdvanceToNextTimerStepsFromTimerToTimer) {
     EXPECT_EQ(clock.monotonic(), 1002.0);
 }
 
+// As the program's own executor wakes: a timer that may wait runs with a
+// later one within its tolerance, both at the later one's time; one that may
+// not wait, or not that long, wakes on its own.
+TEST_F(ManualMainExecutorTest, AdvanceToNextWakeFiresTimersWithinTheirToleranceTogether) {
+    executor.postAfter(10, stamp("sweep"), 5);
+    executor.postAfter(11.5, stamp("pass"), 5);
+    executor.postAfter(20, stamp("strict"));
+    executor.postAfter(21, stamp("late"));
+    EXPECT_TRUE(executor.advanceToNextWake());
+    EXPECT_THAT(log, ElementsAre("sweep@1011.500000", "pass@1011.500000"));
+    EXPECT_TRUE(executor.advanceToNextWake());
+    EXPECT_TRUE(executor.advanceToNextWake());
+    EXPECT_FALSE(executor.advanceToNextWake());
+    EXPECT_THAT(log, ElementsAre("sweep@1011.500000", "pass@1011.500000", "strict@1020.000000", "late@1021.000000"));
+}
+
 TEST(ManualMainExecutor, OwnsAClockWhenGivenNone) {
     ManualMainExecutor executor;
     const double start = executor.clock().monotonic();
