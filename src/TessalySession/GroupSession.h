@@ -906,7 +906,7 @@ private:
     bool focusSweepScheduled_ = false;
     bool listUnread_ = false;  // the last sweep found the window list empty or unreadable
     double livenessSweptAt_ = -1e300;  // the last sweep that counted missing members
-    double sweepDueAt_ = 0;            // while sweepTimer_ is armed
+    double sweepLatestAt_ = 0;         // the latest the armed sweepTimer_ may run
     int engineReportDepth_ = 0;
     bool isShutDown_ = false;
 

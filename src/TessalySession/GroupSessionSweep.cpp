@@ -39,9 +39,11 @@ void GroupSession::runSweep(bool spaceChanged) {
 }
 
 void GroupSession::sweepWithin(double delay, double tolerance) {
-    const double due = now() + delay;
-    if (sweepTimer_ && sweepDueAt_ <= due) return;
-    sweepDueAt_ = due;
+    // The armed sweep stays when it runs by the latest this one may: a
+    // safety sweep waiting for another timer does not hold up a change's.
+    const double latest = now() + delay + tolerance;
+    if (sweepTimer_ && sweepLatestAt_ <= latest) return;
+    sweepLatestAt_ = latest;
     sweepTimer_ = services_.platform.mainExecutor->schedule(delay, guarded([this] {
         sweepTimer_.cancel();
         runSweep(false);

@@ -122,6 +122,29 @@ TEST_F(SessionAtRest, NothingRunsMoreOftenThanTheSafetyIntervalAndAChangeIsSwept
     EXPECT_EQ(session->engine().group(first)->activeWindowID, 2u);
 }
 
+// A safety sweep may wait for the bars' pass; a change just before it is due
+// is still swept after the coalescing delay, not when the two wake.
+TEST_F(SessionAtRest, AChangeJustBeforeAWaitingSafetySweepIsSweptAtOnce) {
+    startAtRest();
+    for (int wake = 0; wake < 3; ++wake) {  // until the sweep and the pass wake together
+        env.main->advanceToNextWake();
+        settle();
+    }
+    // A change six seconds on puts the next safety sweep four seconds before
+    // the pass; another comes just before that sweep is due.
+    run(6);
+    env.desktop->raiseWindow(7);
+    run(GroupSession::sweepCoalesceDelay + GroupSession::safetySweepInterval - 0.02);
+    const int before = list->reads;
+    const double changed = env.clock->monotonic();
+    env.desktop->raiseWindow(8);
+    settle();
+    env.main->advanceToNextWake();
+    settle();
+    EXPECT_EQ(list->reads, before + 1);
+    EXPECT_LE(env.clock->monotonic(), changed + GroupSession::sweepCoalesceDelay + 1e-6);
+}
+
 TEST_F(SessionAtRest, EvictionAndTheDetachConfirmationKeepTheirPaceWhileChangesSweepOften) {
     startAtRest();
     // Window 4 vanishes from the list without a word, and window 5 leaves
