@@ -63,6 +63,11 @@ FollowVerdict followVerdict(const FollowRequest& request, const FollowGroupState
         return V::confine;
     }
     if (!group.open) return V::releasePending;
+    return adoptionVerdict(request, group, rules);
+}
+
+FollowVerdict adoptionVerdict(const FollowRequest& request, const FollowGroupState& group, const FollowRules& rules) {
+    using V = FollowVerdict;
     if (group.zoom) {
         const ZoomRecord& zoom = *group.zoom;
         if (zoom.isReZoom(request.frame, group.frame, rules.tolerance, rules.zoomMinInterval, request.now)) {

@@ -118,6 +118,11 @@ bool isDriftAfterNoRoomMaximize(const FollowRequest& request, const FollowGroupS
 FollowVerdict followVerdict(const FollowRequest& request, const FollowGroupState& group,
                             std::optional<double> minimizeChangedAt, const FollowRules& rules);
 
+// The last rules alone, for a frame the session adopts once nothing holds
+// it back any more (a held frame, a maximise passed on): the zoom asked for
+// again, its echo, a drift after a maximise that left no room, or `follow`.
+FollowVerdict adoptionVerdict(const FollowRequest& request, const FollowGroupState& group, const FollowRules& rules);
+
 // A frame put where a group can have it on the screen that hosts it (the
 // one under `cursor`, when it meets the frame): no larger than the screen's
 // visible area below the bar's room, no smaller than `smallest` (what the bar

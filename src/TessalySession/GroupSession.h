@@ -229,22 +229,15 @@ public:
     // on the window and verified when confinement changed it. Answers the
     // committed frame.
     Rect adoptFrame(const Rect& frame, WindowID from, bool force, std::optional<Point> droppedAt);
-    // The same, recognising a zoom and its undo first.
+    // The same, past the last rules a read meets (adoptionVerdict): the
+    // zoom asked for again is undone, its echo dropped, and a drift after
+    // a maximise that left the bar no room put back.
     void adoptOrRestoreZoom(const Rect& frame, WindowID from, const TabGroup& group);
     // A group the window manager holds maximised whose active member leaves
     // the bar no room (see OverlayManager::hasRoom) is zoomed below the bar.
     void zoomBelowBar(const Uuid& groupID);
     // Undoes the group's zoom: back to the frame from before it.
     void restoreZoom(const ZoomRecord& record, const Rect& requested, WindowID from, const TabGroup& group);
-    // Whether the active member's `frame`, reported without the maximised
-    // state shortly after a maximise that left the bar no room was taken
-    // (zoomed below the bar, or the zoom undone), is off the group frame:
-    // the window manager on its way out of the maximise, or GTK putting
-    // its shadow margins back a moment after it, which grows the window
-    // about where it stands; or, for noRoomZoomSettle, the window back at
-    // its frame from before the maximise while the group stays zoomed. Not
-    // the user's doing: it is put back.
-    bool isDriftAfterNoRoomMaximize(const Rect& frame, WindowID from, const TabGroup& group);
     // Zooms the group below the bar from where its active member `from`,
     // maximised leaving the bar no room, stands now (`reads`: this read's
     // number; one that cannot complete is made again).

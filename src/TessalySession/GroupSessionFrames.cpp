@@ -47,36 +47,39 @@ Rect GroupSession::adoptFrame(const Rect& frame, WindowID from, bool force, std:
 
 void GroupSession::adoptOrRestoreZoom(const Rect& frame, WindowID from, const TabGroup& group) {
     const double at = now();
-    std::optional<ZoomRecord> record;
-    if (const auto found = zoomRecords_.find(group.id); found != zoomRecords_.end()) record = found->second;
-
-    if (record && record->isReZoom(frame, group.frame, resyncVerifyTolerance, zoomMinInterval, at)) {
-        // The zoom button pressed again: back to the frame before the zoom.
-        restoreZoom(*record, frame, from, group);
-        return;
-    }
-    if (record && record->isEchoAfterRestore(frame, resyncVerifyTolerance, zoomMinInterval, at)) {
-        traceReconcile("zoom echo dropped: " + std::to_string(from) + " " + frameLog(frame));
-        return;
-    }
-    if (isDriftAfterNoRoomMaximize(frame, from, group)) {
-        traceReconcile("maximise drift: " + std::to_string(from) + " read=" + frameLog(frame) +
-              " want=" + frameLog(group.frame));
-        // Still settling: a window that draws its own decoration puts its
-        // margins back once it has redrawn, and asks for its own size
-        // again after that, each step a second or more apart on a busy
-        // machine. The time for strays runs from the latest.
-        noRoomMaximizeTakenAt_[group.id] = at;
-        // The others, and the bar, may have been sent after it already.
-        engine_->commitGroupFrame(group.frame, from, true);
-        overlay_->movePanel(group.id, group.frame);
-        // At once, unless it came back from there: then once more later.
-        if (const auto last = driftReads_.find(from); last == driftReads_.end() || !(last->second == frame)) {
-            driftReads_[from] = frame;
-            windowSystem_->setFrame(group.frame, from);
-        }
-        scheduleFrameLandedVerification(group.id, from, group.frame, "maximise drift verify");
-        return;
+    const FollowGroupState state = followGroup(group);
+    const FollowRequest request{.source = from,
+                                .frame = frame,
+                                .now = at,
+                                .maximized = reportedMaximized(from).any(),
+                                .increments = sizeIncrements(from)};
+    switch (adoptionVerdict(request, state, followRules(false))) {
+        case FollowVerdict::reZoom:
+            // The zoom button pressed again: back to the frame before the zoom.
+            restoreZoom(*state.zoom, frame, from, group);
+            return;
+        case FollowVerdict::zoomEcho:
+            traceReconcile("zoom echo dropped: " + std::to_string(from) + " " + frameLog(frame));
+            return;
+        case FollowVerdict::maximizeDrift:
+            traceReconcile("maximise drift: " + std::to_string(from) + " read=" + frameLog(frame) +
+                           " want=" + frameLog(group.frame));
+            // Still settling: a window that draws its own decoration puts its
+            // margins back once it has redrawn, and asks for its own size
+            // again after that, each step a second or more apart on a busy
+            // machine. The time for strays runs from the latest.
+            noRoomMaximizeTakenAt_[group.id] = at;
+            // The others, and the bar, may have been sent after it already.
+            engine_->commitGroupFrame(group.frame, from, true);
+            overlay_->movePanel(group.id, group.frame);
+            // At once, unless it came back from there: then once more later.
+            if (const auto last = driftReads_.find(from); last == driftReads_.end() || !(last->second == frame)) {
+                driftReads_[from] = frame;
+                windowSystem_->setFrame(group.frame, from);
+            }
+            scheduleFrameLandedVerification(group.id, from, group.frame, "maximise drift verify");
+            return;
+        default: break;
     }
     driftReads_.erase(from);
 
@@ -84,22 +87,11 @@ void GroupSession::adoptOrRestoreZoom(const Rect& frame, WindowID from, const Ta
     // Only a frame that confinement pushed down can be a zoom.
     if (frame.minY() >= committed.minY()) return;
     const std::optional<ZoomRecord> made =
-        ZoomRecord::make(group.frame, frame, committed, record, resyncVerifyTolerance, at);
+        ZoomRecord::make(group.frame, frame, committed, state.zoom, resyncVerifyTolerance, at);
     if (!made) return;
     zoomRecords_[group.id] = *made;
     traceReconcile("zoom record: " + std::to_string(from) + " requested=" + frameLog(frame) + " zoomed=" +
           frameLog(committed) + " back=" + frameLog(made->restoreFrame));
-}
-
-bool GroupSession::isDriftAfterNoRoomMaximize(const Rect& frame, WindowID from, const TabGroup& group) {
-    if (!noRoomMaximizeTakenAt_.contains(group.id)) return false;
-    const double at = now();
-    const FollowRequest request{.source = from,
-                                .frame = frame,
-                                .now = at,
-                                .maximized = reportedMaximized(from).any(),
-                                .increments = sizeIncrements(from)};
-    return tessaly::isDriftAfterNoRoomMaximize(request, followGroup(group), followRules(false));
 }
 
 void GroupSession::restoreZoom(const ZoomRecord& record, const Rect& requested, WindowID from, const TabGroup& group) {
