@@ -253,7 +253,8 @@ public:
     // OverlayManager::hasRoom) is zoomed below the bar a moment later (see
     // zoomMaximizedBelowBar), or, so zoomed, brought back.
     // A maximise along one axis only is followed once it has stood for
-    // maximizeStepsWait, unless `settled` says it has.
+    // maximizeStepsWait, unless `settled` says it has. The rules are
+    // MaximizeStep's; this carries its answer out.
     bool followWindowManagerMaximize(const Rect& frame, MaximizedAxes maximized, WindowID from,
                                      const TabGroup& group, bool again = false, bool settled = false);
     void followHeldPartialMaximize(const Uuid& groupID, WindowID from);

@@ -9,6 +9,7 @@
 #include "Platform/FrameLanding.h"
 #include "TessalySession/FrameLog.h"
 #include "TessalySession/GroupSession.h"
+#include "TessalySession/MaximizeStep.h"
 
 namespace tessaly {
 
@@ -152,30 +153,44 @@ void GroupSession::zoomMaximizedBelowBar(const Uuid& groupID, WindowID from, int
 bool GroupSession::followWindowManagerMaximize(const Rect& frame, MaximizedAxes maximized, WindowID from,
                                                const TabGroup& group, bool again, bool settled) {
     partialMaximizeHolds_.erase(group.id);  // this report takes the place of one held
-    std::optional<ZoomRecord> record;
-    if (const auto found = zoomRecords_.find(group.id); found != zoomRecords_.end()) record = found->second;
+    MaximizeRead read;
+    read.frame = frame;
+    read.maximized = maximized;
+    read.groupFrame = group.frame;
+    if (const auto found = zoomRecords_.find(group.id); found != zoomRecords_.end()) read.zoom = found->second;
+    read.again = again;
+    read.settled = settled;
+    read.now = now();
+    read.tolerance = resyncVerifyTolerance;
+    read.zoomMinInterval = zoomMinInterval;
     if (maximized.any()) {
-        // A state published before the frame (or kept a moment after the
-        // frame went back) is the window manager half way: the next report
-        // brings the rest.
-        const std::optional<Rect> shown = maximizedGroupFrame(frame, maximized, from);
-        if (!shown) return true;
         // A window the window manager draws no title bar for (a header bar
         // of its own), or one too low for the bar, leaves the bar no room
         // on it: the maximise is taken as a zoom below the bar, which the
         // caller's adoption makes (and a second maximise undoes).
-        if (!overlay_->hasRoom(*shown, from)) {
-            // Reported again before the window manager carried out the
-            // unmaximise that the zoom or its undo asked for: taken already.
-            if (!takenNoRoomMaximizes_.insert(from).second) return true;
-            // Maximised again while so zoomed: back, wherever the window
-            // manager has got to on its way (fluxbox maximises in steps).
-            if (record && record->isCurrent(group.frame) && now() - record->recordedAt >= zoomMinInterval) {
-                restoreZoom(*record, frame, from, group);
-                noRoomMaximizeTakenAt_[group.id] = now();
-                return true;
-            }
-            noRoomMaximizeTakenAt_[group.id] = now();
+        read.shown = maximizedGroupFrame(frame, maximized, from);
+        read.roomForBar = !read.shown || overlay_->hasRoom(*read.shown, from);
+        // Reported again before the window manager carried out the
+        // unmaximise that the zoom or its undo asked for.
+        read.takenAlready = takenNoRoomMaximizes_.contains(from);
+    } else if (read.zoom && read.zoom->windowManagerAxes.any()) {
+        read.relayedTile = relayedTiles_.contains(group.id);
+        read.fitsItsScreen = confinedToDropHost(frame, std::nullopt) == frame;
+    }
+    const MaximizeStep step = maximizeStep(read);
+    const std::optional<ZoomRecord>& record = read.zoom;
+    using K = MaximizeStep::Kind;
+    switch (step.kind) {
+        case K::none: return false;
+        case K::wait: return true;
+        case K::undoZoom:
+            takenNoRoomMaximizes_.insert(from);
+            restoreZoom(*record, frame, from, group);
+            noRoomMaximizeTakenAt_[group.id] = read.now;
+            return true;
+        case K::zoomBelowBar:
+            takenNoRoomMaximizes_.insert(from);
+            noRoomMaximizeTakenAt_[group.id] = read.now;
             traceReconcile("maximized without room for the bar: " + std::to_string(from) + " frame=" + frameLog(frame));
             // Zoomed below the bar from where the window manager got to once
             // it is done: fluxbox publishes the state with the first of its
@@ -183,75 +198,49 @@ bool GroupSession::followWindowManagerMaximize(const Rect& frame, MaximizedAxes 
             noRoomZooms_[group.id] = services_.platform.mainExecutor->schedule(
                 maximizeStepsWait, guarded([this, id = group.id, from] { zoomMaximizedBelowBar(id, from); }));
             return true;
-        }
-        // Maximised so already (a report of it again, or a point off on
-        // the window manager's way out): nothing is sent again.
-        if (!again && isWindowManagerMaximized(group) && record->windowManagerAxes == maximized &&
-            framesWithin(*shown, group.frame, resyncVerifyTolerance)) {
-            // A last step of the window manager's (KWin sizes a terminal to
-            // whole character cells after its first one): the group ends
-            // where the window does, and the members behind are looked at
-            // against it.
-            if (!(*shown == group.frame)) {
-                zoomRecords_[group.id] = ZoomRecord{record->restoreFrame, frame, *shown, record->recordedAt,
-                                                    std::nullopt, maximized};
-                engine_->noteMaximizedFrame(*shown, from);
-                reportMembersAgain(group, from);
-            }
+        case K::lastStep:
+            // KWin sizes a terminal to whole character cells after its first
+            // step: the members behind are looked at against the new frame.
+            zoomRecords_[group.id] = ZoomRecord{record->restoreFrame, frame, *read.shown, record->recordedAt,
+                                                std::nullopt, maximized};
+            engine_->noteMaximizedFrame(*read.shown, from);
+            reportMembersAgain(group, from);
             return true;
-        }
-        // Along one axis only: a window manager that maximises in steps
-        // (fluxbox) tells one axis a moment before both, and the members
-        // would be put on the first step's place; a tile stands. Followed
-        // once it has stood that long.
-        if (!(maximized == MaximizedAxes::both()) && !settled) {
+        case K::holdOneAxis:
             partialMaximizeHolds_[group.id] = services_.platform.mainExecutor->schedule(
                 maximizeStepsWait, guarded([this, id = group.id, from] { followHeldPartialMaximize(id, from); }));
             return true;
+        case K::maximize: {
+            const Rect back = ZoomRecord::frameToRestore(group.frame, record);
+            traceReconcile("maximized by the window manager: " + std::to_string(from) + " frame=" + frameLog(frame) +
+                           " group=" + frameLog(*read.shown) + " back=" + frameLog(back));
+            noteMaximizeSent(group, from);
+            engine_->commitMaximizedFrame(*read.shown, from, maximized);
+            zoomRecords_[group.id] = ZoomRecord{back, frame, *read.shown, read.now, std::nullopt, maximized};
+            if (step.laterStep) reportMembersAgain(group, from);
+            return true;
         }
-        const Rect back = ZoomRecord::frameToRestore(group.frame, record);
-        traceReconcile("maximized by the window manager: " + std::to_string(from) + " frame=" + frameLog(frame) +
-              " group=" + frameLog(*shown) + " back=" + frameLog(back));
-        const bool laterStep = isWindowManagerMaximized(group);
-        noteMaximizeSent(group, from);
-        engine_->commitMaximizedFrame(*shown, from, maximized);
-        zoomRecords_[group.id] = ZoomRecord{back, frame, *shown, now(), std::nullopt, maximized};
-        if (laterStep) reportMembersAgain(group, from);
-        return true;
+        case K::restoreFromTile:
+            // Tiled by way of another member, the window was put on the tile
+            // first, and that is where the window manager puts it back.
+            relayedTiles_.erase(group.id);
+            traceReconcile("restored by the window manager from a tile laid by us: " + std::to_string(from));
+            restoreZoom(*record, frame, from, group);
+            return true;
+        case K::restored:
+            traceReconcile("restored by the window manager: " + std::to_string(from) + " frame=" + frameLog(frame));
+            zoomRecords_[group.id] = record->restored(read.now);
+            [[fallthrough]];
+        case K::restoring:
+            if (!step.takesFrame) return false;
+            // While the window manager puts the window back (its size and its
+            // place may come one after the other), where it is is the group
+            // frame, as it is: nothing is set on the window.
+            noteMaximizeSent(group, from);
+            engine_->commitGroupFrame(frame, from, false);
+            return true;
     }
-    if (!record || !record->windowManagerAxes.any()) return false;
-    // Still at the maximised frame without the state: the window manager
-    // is on its way back (it published the state first), or the frame is
-    // an echo of a restore of ours.
-    const double at = now();
-    const bool current = record->isCurrent(group.frame);
-    // Tiled by way of another member, the window was put on the tile first,
-    // and that is where the window manager puts it back: the group goes
-    // back to its frame from before at once.
-    if (current && relayedTiles_.erase(group.id) > 0) {
-        traceReconcile("restored by the window manager from a tile laid by us: " + std::to_string(from));
-        restoreZoom(*record, frame, from, group);
-        return true;
-    }
-    const bool atMaximized = framesWithin(frame, record->requestedFrame, resyncVerifyTolerance) ||
-                             framesWithin(frame, record->zoomedFrame, resyncVerifyTolerance);
-    if (current && atMaximized) return true;
-    if (record->isEchoAfterRestore(frame, resyncVerifyTolerance, zoomMinInterval, at)) return true;
-    const bool restoring = record->restoredAt && at - *record->restoredAt < zoomMinInterval;
-    if (!current && !restoring) return false;
-    if (current) {
-        traceReconcile("restored by the window manager: " + std::to_string(from) + " frame=" + frameLog(frame));
-        zoomRecords_[group.id] = record->restored(at);
-    }
-    // A frame in the bar's room is no frame to go back to: a step of the
-    // next maximise (its state comes last), or one to be confined.
-    if (!(confinedToDropHost(frame, std::nullopt) == frame)) return false;
-    // While the window manager puts the window back (its size and its place
-    // may come one after the other), where it is is the group frame, as it
-    // is: nothing is set on the window.
-    noteMaximizeSent(group, from);
-    engine_->commitGroupFrame(frame, from, false);
-    return true;
+    return false;
 }
 
 void GroupSession::followHeldPartialMaximize(const Uuid& groupID, WindowID from) {
@@ -376,8 +365,7 @@ bool GroupSession::isAtZoomedFrame(const ZoomRecord& record, const TabGroup& gro
 
 bool GroupSession::isWindowManagerMaximized(const TabGroup& group) const {
     const auto record = zoomRecords_.find(group.id);
-    return record != zoomRecords_.end() && record->second.windowManagerAxes.any() &&
-           record->second.isCurrent(group.frame);
+    return record != zoomRecords_.end() && isHeldMaximized(record->second, group.frame);
 }
 
 MaximizedAxes GroupSession::reportedMaximized(WindowID windowID) const {
