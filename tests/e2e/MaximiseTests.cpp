@@ -43,10 +43,11 @@ protected:
     };
 
 
-    // Starts the program with the two windows handed over as one group.
-    std::optional<Group> startWithGroup() {
+    // Starts the program with the two windows handed over as one group
+    // (with `qtBehind`, a Qt window, qterminal, in place of xlogo).
+    std::optional<Group> startWithGroup(bool qtBehind = false) {
         const auto terminal = desktop->launchXterm("maximise-terminal", "80x24+300+260");
-        const auto logo = desktop->launchXlogo("300x300+900+300");
+        const auto logo = qtBehind ? desktop->launch({"qterminal"}) : desktop->launchXlogo("300x300+900+300");
         if (!terminal || !logo) {
             ADD_FAILURE() << "the windows did not start";
             return std::nullopt;
@@ -326,6 +327,22 @@ protected:
         }
         EXPECT_TRUE(user->waitUntil([&] { return maximisedWithBar(g); })) << "no bar on the frame: " << describe(g);
     }
+    // The group maximised; the member behind, brought to the front by its
+    // tab, shows maximised as the group is; restored from there, the group
+    // comes back whole. Answers the group with that member in front.
+    Group maximiseAndRestoreFromBehind(const Group& g) {
+        askWindowManager(g.active, true);
+        expectMaximisedTogether(g);
+        clickTab(g.active, 1);
+        const Group swapped{g.other, g.active, g.home};
+        EXPECT_TRUE(user->waitUntil([&] {
+            return topMemberOf(*user, {g.active, g.other}) == g.other && maximisedWithBar(swapped);
+        })) << "not maximised in front: "
+            << describe(g);
+        askWindowManager(g.other, false);
+        expectBackHome(swapped);
+        return swapped;
+    }
     void expectBackHome(const Group& g) {
         EXPECT_TRUE(user->waitUntil([&] { return backAt(g, g.home); }))
             << "not back at " << DesktopUser::describe(g.home) << ": " << describe(g);
@@ -353,18 +370,7 @@ TEST_P(MaximiseTest, MaximiseByTheWindowManagerKeepsTheGroup) {
     const auto g = startWithGroup();
     ASSERT_TRUE(g);
 
-    askWindowManager(g->active, true);
-    expectMaximisedTogether(*g);
-    // The member behind, brought to the front by its tab, shows maximised
-    // as the group is; restored from there, the group comes back whole.
-    clickTab(g->active, 1);
-    const Group swapped{g->other, g->active, g->home};
-    EXPECT_TRUE(user->waitUntil([&] {
-        return topMemberOf(*user, {g->active, g->other}) == g->other && maximisedWithBar(swapped);
-    })) << "not maximised in front: "
-        << describe(*g);
-    askWindowManager(g->other, false);
-    expectBackHome(swapped);
+    maximiseAndRestoreFromBehind(*g);
     clickTab(g->other, 0);
     ASSERT_TRUE(user->waitUntil([&] { return topMemberOf(*user, {g->active, g->other}) == g->active; }))
         << describe(*g);
@@ -383,6 +389,15 @@ TEST_P(MaximiseTest, MaximiseByTheWindowManagerKeepsTheGroup) {
     askWindowManager(g->active, false, vertically);
     expectBackHome(*g);
     expectMovesAsOne(*g);
+}
+
+// A Qt window (which asks for Static window gravity) behind the terminal:
+// maximised with the group, in front maximised as the group is, and back on
+// the group's frame when restored from there.
+TEST_P(MaximiseTest, AQtWindowInTheGroupIsMaximisedAndRestoredWithIt) {
+    const auto g = startWithGroup(true);
+    ASSERT_TRUE(g);
+    expectMovesAsOne(maximiseAndRestoreFromBehind(*g));
 }
 
 // However the window manager is asked (by a pager, or by its keyboard
