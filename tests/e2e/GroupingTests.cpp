@@ -8,6 +8,8 @@
 
 #include <signal.h>
 
+#include <thread>
+
 namespace tessaly::e2e {
 namespace {
 
@@ -154,19 +156,25 @@ TEST_F(GroupingTest, TheGroupFollowsItsActiveWindowWhenItIsDraggedOrResized) {
     // following part of the way, and the user presses again on the corner
     // where it is now.
     bool resized = false;
+    std::string attempts;
     for (int attempt = 0; attempt < 3 && !resized; ++attempt) {
         const Rect from = user->frame(pair->active);
         const Point corner{from.maxX() - 2, from.maxY() - 2};
         const auto sizeFollows = [&](Point p) {
             return user->frame(pair->active).size.width >= from.size.width + (p.x - corner.x) - 2 * DesktopUser::kDragStep;
         };
+        // Pressed after a moment's rest on the corner, as a hand presses:
+        // a busy openbox may take a press that comes with the pointer's
+        // arrival for one on the window's inside.
         user->input.moveTo(corner);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
         user->input.press(1);
         resized = user->movePointer(corner, Point{corner.x + 120, corner.y + 80}, DesktopUser::kDragStep, sizeFollows,
                                     std::chrono::seconds(2));
         user->input.release(1);
+        attempts += " " + DesktopUser::describe(from) + " -> " + DesktopUser::describe(user->frame(pair->active)) + ";";
     }
-    ASSERT_TRUE(resized) << "openbox did not resize the window by its corner";
+    ASSERT_TRUE(resized) << "openbox did not resize the window by its corner:" << attempts;
     ASSERT_TRUE(user->waitUntil([&] { return user->frame(pair->active).size.width > before.size.width + 60; }))
         << "openbox did not resize the window";
     EXPECT_TRUE(user->waitForSharedFrame(pair->inactive, pair->active)) << "the other member did not take the new size";
