@@ -665,8 +665,15 @@ TEST_P(X11OnWindowManager, APanelKeptAboveAFrameFollowsEveryRestack) {
     const auto conn = f->mainConnectionID();
     ASSERT_EQ(f->orderWindow(conn, panel, X11WindowServer::orderAbove, watched->window), 0);
 
+    // Directly above as anyone sees it: mutter stacks a 1x1 window of its
+    // own off the screen's top left corner over the frame it has just
+    // stacked, which changes nothing of the frame's place and shows nowhere.
     const auto panelDirectlyAbove = [&] {
-        const auto kids = rootChildren();
+        auto kids = rootChildren();
+        std::erase_if(kids, [&](xcb_window_t w) {
+            const Rect g = rootChildGeometry(w);
+            return w != panel && (g.maxX() <= 0 || g.maxY() <= 0);
+        });
         const auto frame = windows().frameWindows({watched->window}).front();
         const auto at = std::find(kids.begin(), kids.end(), frame);
         return at != kids.end() && at + 1 != kids.end() && *(at + 1) == panel;
