@@ -1,6 +1,7 @@
 #include "OverlayUI/Qt/BarCoverMask.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "OverlayUI/Qt/QtTabBarPanel.h"
 #include "Platform/Log.h"
@@ -71,11 +72,17 @@ bool BarCoverMask::isForeign(Ordered& ordered, X11PanelOps::XWindow sibling) {
 
 void BarCoverMask::handle(const X11Event& event) {
     using Kind = X11Event::Kind;
+    X11PanelOps::XWindow moved = 0;  // a panel the window manager moved, to put back
     switch (event.kind) {
-    case Kind::windowManagerChanged:
+    case Kind::windowManagerChanged: {
         // Another window manager: it is watched afresh.
+        {
+            std::lock_guard lock(mutex_);
+            for (auto& [panel, ordered] : ordered_) ordered.moves = 0;
+        }
         if (cutting_.exchange(false)) scheduleUpdate();
         return;
+    }
     case Kind::rootChildConfigured: {
         // A panel put elsewhere than it was ordered: by the window manager.
         std::lock_guard lock(mutex_);
@@ -89,11 +96,18 @@ void BarCoverMask::handle(const X11Event& event) {
         // Every restack is looked at: one directly above a window that holds
         // no client (mutter keeps unmapped windows between its frames) is
         // where an order below a frame landed.
-        const bool foreign =
-            panel != ordered_.end() && event.restacked && isForeign(panel->second, event.aboveSibling);
-        if (foreign && event.belowIsClient && !cutting_.exchange(true)) {
-            Log::notice(LogCategory::overlay,
-                        "the window manager restacks the bars: they are cut where other windows cover them");
+        if (panel == ordered_.end() || !event.restacked) break;
+        Ordered& ordered = panel->second;
+        if (!isForeign(ordered, event.aboveSibling)) {
+            ordered.landed = true;
+        } else if (event.belowIsClient) {
+            if (std::exchange(ordered.landed, false)) ++ordered.moves;
+            if (ordered.moves < kMovesThatCut) {
+                moved = event.window;
+            } else if (!cutting_.exchange(true)) {
+                Log::notice(LogCategory::overlay,
+                            "the window manager restacks the bars: they are cut where other windows cover them");
+            }
         }
         break;
     }
@@ -106,12 +120,18 @@ void BarCoverMask::handle(const X11Event& event) {
     case Kind::currentDesktopChanged: break;
     default: return;
     }
+    if (moved) mainExecutor_->post(lifetime_.guarded([this, moved] { putBack(moved); }));
     if (isCutting()) scheduleUpdate();
 }
 
 void BarCoverMask::scheduleUpdate() {
     if (updatePosted_.exchange(true)) return;
     mainExecutor_->post(lifetime_.guarded([this] { update(); }));
+}
+
+void BarCoverMask::putBack(X11PanelOps::XWindow panel) {
+    if (isRestacked()) return;
+    for (QtTabBarPanel* bar : *bars_) bar->orderAgain(panel);
 }
 
 void BarCoverMask::update() {

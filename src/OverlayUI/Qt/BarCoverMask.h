@@ -6,10 +6,14 @@
 // topmost frame at once): there each bar is cut where the windows the
 // window manager stacks above its group's window would cover it, and its
 // backing band, which belongs behind that window, is cut away whole. The
-// window manager is watched, not named: cutting starts the first time it
-// restacks a bar the program ordered (a strip put elsewhere than above the
-// frame it was ordered above, a backing put directly above the frame it was
-// ordered below), and stops when another one comes.
+// window manager is watched, not named: when it restacks a bar the program
+// ordered (a strip put elsewhere than above the frame it was ordered above,
+// a backing put directly above the frame it was ordered below), the bar is
+// put back; cutting starts when it moves the bar again once it was back,
+// and stops when another window manager comes. Once is no rule: a window
+// manager that takes over (KWin's --replace) arranges every window it
+// finds, the bars among them, as it frames the clients, and keeps them
+// where asked after.
 //
 // A compositing manager may also draw every override-redirect window above
 // all the windows it manages, whatever the server's stacking (KWin's
@@ -75,12 +79,19 @@ private:
         X11PanelOps::XWindow below = 0;          // the frame it was last ordered below
         bool belowLanded = false;                // and since reported elsewhere than above it
         int ownRestacks = 0;                     // restack reports still to come of a restack in place
+        bool landed = false;                     // reported where it was ordered since it was last moved
+        int moves = 0;                           // moves by another, each after it had landed
     };
+    // Moves by another, each after the panel landed where it was ordered,
+    // that make the window manager one that restacks bars.
+    static constexpr int kMovesThatCut = 2;
     // Whether a restack report of a panel (its new sibling below) is none
     // of the program's own doing.
     static bool isForeign(Ordered& ordered, X11PanelOps::XWindow sibling);
     void handle(const X11Event& event);
     void scheduleUpdate();
+    // Main thread: the bar that holds `panel` orders it again where it was.
+    void putBack(X11PanelOps::XWindow panel);
 
     std::shared_ptr<X11Backend> backend_;
     std::shared_ptr<MainExecutor> mainExecutor_;

@@ -174,6 +174,13 @@ void QtOverlayPanel::handToRoot() {
     }
 }
 
+void QtOverlayPanel::orderAgain() {
+    if (!widget_ || withheld_ || !widget_->isVisible() || relativeFrame_ == 0 || !X11PanelOps::qtConnection()) return;
+    if (!onOrdering || onOrdering(relativeFrame_, orderedAbove_)) {
+        X11PanelOps::restack(nativeWindow(), relativeFrame_, orderedAbove_);
+    }
+}
+
 void QtOverlayPanel::orderInAsBefore() {
     if (!widget_) return;
     if (relativeFrame_ == 0 || !X11PanelOps::qtConnection()) {

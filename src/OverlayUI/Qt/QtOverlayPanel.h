@@ -56,6 +56,9 @@ public:
     // (directly above or below that window's frame), so that it never shows
     // over other windows on its way there; at the front when it never was.
     void orderInAsBefore();
+    // Orders the shown panel again where it was last ordered against a
+    // window, after someone else moved it.
+    void orderAgain();
 
     // Whether the window has an alpha channel: its content then paints
     // translucent colours as they are (only a compositing manager shows

@@ -222,6 +222,12 @@ void QtTabBarPanel::windowManagerChanged() {
     backing_.handToRoot();
 }
 
+void QtTabBarPanel::orderAgain(std::uint32_t window) {
+    for (QtOverlayPanel* panel : {&strip_, &backing_}) {
+        if (panel->windowNumber() == window) panel->orderAgain();
+    }
+}
+
 void QtTabBarPanel::systemAppearanceChanged() {
     if (appearanceMode_ == AppearanceMode::system) applyPalette();
 }

@@ -94,6 +94,9 @@ public:
     // anew (xfwm4's, started anew, draws none it found above a frame of the
     // old window manager's until they are).
     void windowManagerChanged();
+    // Orders the bar's panel `window` (its strip or backing) again where the
+    // bar put it, after the window manager moved it.
+    void orderAgain(std::uint32_t window);
     // The root child the strip is ordered directly above while the bar is
     // shown; 0 otherwise.
     std::uint32_t orderedFrame() const;

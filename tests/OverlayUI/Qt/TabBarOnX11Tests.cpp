@@ -110,8 +110,9 @@ TEST(TabBarOnX11, AShapedFramesBarShowsItsBackingBelowTheFrame) {
 
 // Lifted over the frame by another client after the bar was ordered again
 // where it stands (a restack that moves nothing is not reported), the
-// backing would lie over the window's title bar: the window manager
-// restacks the bars, so they are cut and the backing goes.
+// backing would lie over the window's title bar: it is put back below the
+// frame. Lifted again once back, the window manager restacks the bars, so
+// they are cut and the backing goes.
 TESSALY_QT_X11_TEST_F(OverlayOnX11WithoutTick, TabBarOnX11_ShapedFrame, Run) {
     const auto first = desktop().launchXterm("first", "80x24+200+300");
     const auto second = desktop().launchXterm("second", "80x24+200+300");
@@ -132,11 +133,16 @@ TESSALY_QT_X11_TEST_F(OverlayOnX11WithoutTick, TabBarOnX11_ShapedFrame, Run) {
     manager->reassertAll();
     QtX11Connection::sync();
     auto& x = desktop().connection();
-    const std::uint32_t values[] = {frame, XCB_STACK_MODE_ABOVE};
-    xcb_configure_window(x.get(), backing, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
-    x.sync();
-    EXPECT_TRUE(waitUntil([&] { return !isViewable(backing) || !directlyAbove(backing, frame); }))
-        << "the backing stayed over its window";
+    const auto lift = [&] {
+        const std::uint32_t values[] = {frame, XCB_STACK_MODE_ABOVE};
+        xcb_configure_window(x.get(), backing, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+        x.sync();
+    };
+    lift();
+    EXPECT_TRUE(waitUntil([&] { return isViewable(backing) && directlyAbove(frame, backing); }))
+        << "the backing was not put back below its window";
+    lift();
+    EXPECT_TRUE(waitUntil([&] { return !isViewable(backing); })) << "the backing stayed over its window";
 }
 
 // ---- 2. Raised over, then raised again: back above its frame ----
