@@ -9,6 +9,7 @@
 #include "Platform/FrameLanding.h"
 #include "TessalySession/FrameLog.h"
 #include "TessalySession/GroupSession.h"
+#include "TessalySession/LandingMiss.h"
 #include "TessalySession/MaximizeStep.h"
 
 namespace tessaly {
@@ -397,46 +398,46 @@ void GroupSession::verifyFrameLanded(const Uuid& groupID, WindowID windowID, con
         windowID, guarded([this, groupID, windowID, committed, tag, miss](std::optional<Rect> read) {
             if (!read) return;
             if (FrameLanding::isLanded(*read, committed, resyncVerifyTolerance, sizeIncrements(windowID))) return;
-            if (isVerificationStale(groupID, windowID, committed)) return;
-            // Maximised since the last report (a user's maximise the report
-            // of which is still on its way): that report is judged when it
-            // comes. A write now would unmaximise the window first and undo
-            // the maximise unheard.
-            if (!reportedMaximized(windowID).any()) {
-                if (const AXWindowRef window = windowSystem_->window(windowID); window && window->maximized().any()) {
+            // What decides is read only where it does: a look at the window
+            // or at the pointer may ask the server.
+            LandingMissRead look{.stale = isVerificationStale(groupID, windowID, committed),
+                                 .reportedMaximized = reportedMaximized(windowID).any(),
+                                 .adopts = miss == FrameMiss::adopt};
+            if (!look.stale && !look.reportedMaximized) {
+                const AXWindowRef window = windowSystem_->window(windowID);
+                look.maximizedUnheard = window && window->maximized().any();
+            }
+            const auto group = engine_->group(groupID);
+            if (look.adopts) {
+                look.active = group && group->activeWindowID == windowID;
+                const auto host = WindowPlacement::hostScreen(*read, screens());
+                look.fillsScreen =
+                    host && (read->width() >= host->visible.width() || read->height() >= host->visible.height());
+            } else {
+                look.buttonDown = isLeftButtonDown();
+            }
+            switch (landingMiss(look)) {
+                case LandingMiss::ignore: return;
+                case LandingMiss::maximizedUnheard:
                     traceReconcile(tag + ": maximised since the last report: " + std::to_string(windowID) +
                                    " read=" + frameLog(*read));
                     return;
-                }
-            }
-            if (miss == FrameMiss::adopt) {
-                // Maximised meanwhile: the maximise is followed by itself.
-                if (reportedMaximized(windowID).any()) return;
-                // A frame as wide or as tall as its display that the group
-                // cannot have may be a maximise whose state has not been
-                // heard yet: it waits for it, as such a report does.
-                const auto host = WindowPlacement::hostScreen(*read, screens());
-                const bool fills = host && (read->width() >= host->visible.width() ||
-                                            read->height() >= host->visible.height());
-                if (const auto group = engine_->group(groupID); fills && group &&
-                    group->activeWindowID == windowID && holdForMaximizeState(*group, windowID, *read)) {
+                case LandingMiss::holdForMaximize:
+                    if (holdForMaximizeState(*group, windowID, *read)) return;
+                    [[fallthrough]];
+                case LandingMiss::adopt:
+                    traceReconcile(tag + ": adopting " + std::to_string(windowID) + " read=" + frameLog(*read) +
+                                   " asked=" + frameLog(committed));
+                    adoptFrame(*read, windowID, false, std::nullopt);
                     return;
-                }
-                traceReconcile(tag + ": adopting " + std::to_string(windowID) + " read=" + frameLog(*read) +
-                      " asked=" + frameLog(committed));
-                adoptFrame(*read, windowID, false, std::nullopt);
-                return;
+                case LandingMiss::lookAtRelease: lookAgainAtPointerRelease(windowID); return;
+                case LandingMiss::resend:
+                    traceReconcile(tag + ": re-sending " + std::to_string(windowID) + " read=" + frameLog(*read) +
+                                   " want=" + frameLog(committed));
+                    // Once more, and not verified again: later strays are the snap-back's.
+                    windowSystem_->setFrame(committed, windowID);
+                    return;
             }
-            // Moved under the user's hand (the window manager carries out a
-            // drag of it): a send now is undone at once.
-            if (isLeftButtonDown()) {
-                lookAgainAtPointerRelease(windowID);
-                return;
-            }
-            traceReconcile(tag + ": re-sending " + std::to_string(windowID) + " read=" + frameLog(*read) +
-                  " want=" + frameLog(committed));
-            // Once more, and not verified again: later strays are the snap-back's.
-            windowSystem_->setFrame(committed, windowID);
         }));
 }
 
