@@ -407,8 +407,9 @@ void GroupSession::verifyFrameLanded(const Uuid& groupID, WindowID windowID, con
                 const AXWindowRef window = windowSystem_->window(windowID);
                 look.maximizedUnheard = window && window->maximized().any();
             }
-            const auto group = engine_->group(groupID);
+            std::optional<TabGroup> group;  // only an adopted miss needs it
             if (look.adopts) {
+                group = engine_->group(groupID);
                 look.active = group && group->activeWindowID == windowID;
                 const auto host = WindowPlacement::hostScreen(*read, screens());
                 look.fillsScreen =

@@ -174,11 +174,15 @@ void QtOverlayPanel::handToRoot() {
     }
 }
 
+bool QtOverlayPanel::restackAsOrdered() {
+    if (onOrdering && !onOrdering(relativeFrame_, orderedAbove_)) return false;
+    X11PanelOps::restack(nativeWindow(), relativeFrame_, orderedAbove_);
+    return true;
+}
+
 void QtOverlayPanel::orderAgain() {
     if (!widget_ || withheld_ || !widget_->isVisible() || relativeFrame_ == 0 || !X11PanelOps::qtConnection()) return;
-    if (!onOrdering || onOrdering(relativeFrame_, orderedAbove_)) {
-        X11PanelOps::restack(nativeWindow(), relativeFrame_, orderedAbove_);
-    }
+    restackAsOrdered();
 }
 
 void QtOverlayPanel::orderInAsBefore() {
@@ -188,10 +192,8 @@ void QtOverlayPanel::orderInAsBefore() {
         return;
     }
     if (withheld_ || widget_->isVisible()) return;
-    if (!onOrdering || onOrdering(relativeFrame_, orderedAbove_)) {
-        X11PanelOps::restack(nativeWindow(), relativeFrame_, orderedAbove_);
-        if (orderIn()) X11PanelOps::restack(nativeWindow(), relativeFrame_, orderedAbove_);  // as above
-    }
+    // Qt raises what it shows: stacked again once shown.
+    if (restackAsOrdered() && orderIn()) X11PanelOps::restack(nativeWindow(), relativeFrame_, orderedAbove_);
     orderIn();
 }
 

@@ -106,6 +106,9 @@ public:
 private:
     // Shows the widget (at its frame) when it is hidden; answers whether it was.
     bool orderIn();
+    // Restacks the window where it was last ordered against a window, unless
+    // onOrdering declines; answers whether it did.
+    bool restackAsOrdered();
     // The native window, made (not shown) when there is none yet.
     std::uint32_t nativeWindow();
     // Makes the native window (not shown) and sets what X is told of it.
