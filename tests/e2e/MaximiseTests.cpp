@@ -169,6 +169,14 @@ protected:
     // group's (`ownMaximize`): that one stays maximised.
     bool maximisedTogether(const Group& g, MaximizedAxes as = MaximizedAxes::both(), bool ownMaximize = false) {
         const Rect front = user->frame(g.active), behind = user->frame(g.other);
+        // Window managers set the state before they move the frame (metacity
+        // at times a frame's read apart): a state on the frame the group had
+        // is not yet the group maximised.
+        constexpr double grown = 100;
+        if ((as.horizontal && front.width() < g.home.width() + grown) ||
+            (as.vertical && front.height() < g.home.height() + grown)) {
+            return false;
+        }
         constexpr double landed = 4;
         const bool within = behind.minX() >= front.minX() - landed && behind.minY() >= front.minY() - landed &&
                             behind.maxX() <= front.maxX() + landed && behind.maxY() <= front.maxY() + landed;
