@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace tessaly {
@@ -58,21 +59,27 @@ struct X11Accessibility::Hub : std::enable_shared_from_this<X11Accessibility::Hu
         MaximizedAxes maximized;
         bool shaded = false;
         bool framed = false;  // inside a frame of a window manager's
+        Size clientSize;      // the client window's own
         // Since when it has been out of a frame it was in (see isBetweenManagers).
         std::optional<std::chrono::steady_clock::time_point> unframedSince{};
     };
     static Seen seenOf(const X11WindowInfo& info) {
-        return Seen{*info.pid,          info.frame,         info.isMinimized(), info.maximized(),
-                    info.state.shaded, info.frameWindow != info.window};
+        return Seen{*info.pid,         info.frame,         info.isMinimized(),     info.maximized(),
+                    info.state.shaded, info.frameWindow != info.window, info.clientFrame.size};
     }
 
     std::shared_ptr<X11Backend> backend;
     std::mutex subscribeMutex;
     Subscription subscription;  // under subscribeMutex
     bool closed = false;                        // under subscribeMutex
-    std::mutex mutex;  // guards observers and seen
+    std::mutex mutex;  // guards observers, seen and resizedSinceRead
     std::vector<std::weak_ptr<AXObserverState>> observers;
     std::unordered_map<xcb_window_t, Seen> seen;
+    // Clients configured to another size than they were last read at, in
+    // the order of events. A read made late (off the reader's thread, on a
+    // busy machine) sees only where the window ended: resized and put back
+    // before it (a maximise undone right away), it would tell of nothing.
+    std::unordered_set<xcb_window_t> resizedSinceRead;
 
     bool attach(const std::shared_ptr<AXObserverState>& observer) {
         {
@@ -145,6 +152,7 @@ struct X11Accessibility::Hub : std::enable_shared_from_this<X11Accessibility::Hu
         const Seen now = seenOf(*info);
         Seen before;
         bool known = false;
+        bool resizedBetween = false;
         {
             std::lock_guard lock(mutex);
             if (const auto it = seen.find(window); it != seen.end()) {
@@ -152,6 +160,9 @@ struct X11Accessibility::Hub : std::enable_shared_from_this<X11Accessibility::Hu
                 known = true;
             }
             seen[window] = now;
+            // Read as one with what was seen: a configure told after this
+            // compares with this read.
+            resizedBetween = resizedSinceRead.erase(window) > 0;
         }
         if (!known) return;
         if (now.minimized != before.minimized) {
@@ -161,9 +172,19 @@ struct X11Accessibility::Hub : std::enable_shared_from_this<X11Accessibility::Hu
         // Window managers publish a maximise and its new frame in either
         // order: the state changing alone counts as a resize, so the frame
         // is reported again with the state that goes with it. So does a
-        // window rolled up to its title bar or down again.
-        if (now.frame.size != before.frame.size || now.maximized != before.maximized || now.shaded != before.shaded) {
+        // window rolled up to its title bar or down again, and a resize
+        // undone before this read (told where the window stands now).
+        if (now.frame.size != before.frame.size || now.maximized != before.maximized || now.shaded != before.shaded ||
+            resizedBetween) {
             postWindow(now, window, "AXWindowResized");
+        }
+    }
+
+    void noteConfigured(const X11Event& event) {
+        if (event.rootChild || event.synthetic || !event.hasGeometry) return;
+        std::lock_guard lock(mutex);
+        if (const auto it = seen.find(event.window); it != seen.end() && it->second.clientSize != event.size) {
+            resizedSinceRead.insert(event.window);
         }
     }
 
@@ -200,6 +221,7 @@ struct X11Accessibility::Hub : std::enable_shared_from_this<X11Accessibility::Hu
             std::lock_guard lock(mutex);
             for (const auto window : unlisted) {
                 if (std::find(stillShown.begin(), stillShown.end(), window) != stillShown.end()) continue;
+                resizedSinceRead.erase(window);
                 if (const auto it = seen.find(window); it != seen.end()) {
                     removed.emplace_back(window, it->second);
                     seen.erase(it);
@@ -219,12 +241,13 @@ struct X11Accessibility::Hub : std::enable_shared_from_this<X11Accessibility::Hu
     // came and went: off the reader's thread. So does a re-read of a client
     // memory does not hold whole (its state changed, it was mapped, or it is
     // between the two reports of a resize); the rest answers from memory.
-    X11Backend::Turn placement(const X11Event& event) const {
+    // Called on the reader's thread, in the order of events.
+    X11Backend::Turn placement(const X11Event& event) {
         using Kind = X11Event::Kind;
         using Turn = X11Backend::Turn;
         switch (event.kind) {
         case Kind::clientListChanged: return Turn::worker;
-        case Kind::frameChanged:
+        case Kind::frameChanged: noteConfigured(event); [[fallthrough]];
         case Kind::reparented:
         case Kind::stateChanged:
         case Kind::wmStateChanged:
@@ -248,6 +271,7 @@ struct X11Accessibility::Hub : std::enable_shared_from_this<X11Accessibility::Hu
             std::optional<Seen> s;
             {
                 std::lock_guard lock(mutex);
+                resizedSinceRead.erase(event.window);
                 if (const auto it = seen.find(event.window); it != seen.end()) {
                     s = it->second;
                     seen.erase(it);

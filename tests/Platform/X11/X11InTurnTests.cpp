@@ -244,6 +244,41 @@ TEST_F(X11InTurnTest, NoRoundTripOnTheReadersThreadForResizesStateChangesOrMaps)
     EXPECT_EQ(tripsBetween.load(), 0u) << "the accessibility waited for the server on the reader's thread";
 }
 
+// Maximised and restored again before the worker reads the window (a busy
+// machine): the late read sees it where it began, and a resize is told all
+// the same, so the listener reads where the window stands (a restore it
+// would otherwise never hear of).
+TEST_F(X11InTurnTest, AResizeUndoneBeforeTheReadIsStillTold) {
+    std::vector<std::string> heard;
+    const auto observer = observe(getpid(), [&](const AXElement&, const std::string& name) { heard.push_back(name); });
+    ASSERT_TRUE(observer);
+    ASSERT_EQ(observer->addNotification(AXElement::application(getpid()), "AXWindowCreated"), AXError::success);
+    const xcb_window_t own = mapOwnWindow();
+    ASSERT_TRUE(work.runUntil([&] { return !heard.empty(); }));
+    ASSERT_EQ(observer->addNotification(X11Accessibility::windowElement(getpid(), own), "AXWindowResized"),
+              AXError::success);
+    ASSERT_TRUE(work.runUntil([&] { return backend->windows().read(own).has_value(); }));
+    const Rect home = desktop->windows().read(own)->frame;
+    work.drain();
+
+    backend->setWorkQueue(std::make_shared<X11TestQueue>(work));  // held from here
+    const std::size_t mark = heard.size();
+    X11Connection& x = desktop->connection();
+    const auto& a = x.atoms();
+    for (const std::uint32_t action : {1u, 0u}) {
+        x.sendClientMessage(x.root(), own, a.NET_WM_STATE, action, a.NET_WM_STATE_MAXIMIZED_VERT,
+                            a.NET_WM_STATE_MAXIMIZED_HORZ, 2);
+        x.flush();
+        ASSERT_TRUE(desktop->waitUntil([&] {
+            const auto info = desktop->windows().read(own);
+            return info && info->maximized().any() == (action == 1) && (action == 1) != (info->frame == home);
+        })) << (action ? "maximise" : "restore");
+    }
+    EXPECT_TRUE(work.runUntil([&] {
+        return std::find(heard.begin() + static_cast<std::ptrdiff_t>(mark), heard.end(), "AXWindowResized") != heard.end();
+    })) << "the maximise and its undo went untold";
+}
+
 // Memory keeps a resized window through the client's report and the
 // frame's right behind it, so the member follows each step on the reader's
 // thread with nothing read (the accessibility's re-read, were it needed,
