@@ -42,9 +42,6 @@ const std::vector<Fault>& faults() {
         {"X11OnWindowManager", "AStaticGravityWindowLandsWhereAskedAndFollowsTheNextDrag", "", {Wm::mutter, Wm::muffin},
          "the window manager often does not move this bare test window by its title bar at all, also where "
          "nothing else moved it before"},
-        {"ShellHotkeysFallbackTest", "TakenDefaultsGiveWayToControlAltPageDownAndUpWhichCycleTabs", "", {Wm::muffin},
-         "about one run in forty, the Control+Alt+Page Down typed after the grouping drag never reaches the "
-         "program's grab there"},
     };
     return all;
 }
