@@ -267,11 +267,14 @@ public:
     // frame: send the frame once more, or (a frame the window manager put
     // elsewhere, where it keeps windows on screen) make where the window is
     // the group's frame.
+    // A maximise reported after the write (the window was not reported
+    // maximised when it was made, `maximizedWhenWritten`) is the user's
+    // newer word: the write is left alone.
     enum class FrameMiss { resend, adopt };
     void scheduleFrameLandedVerification(const Uuid& groupID, WindowID windowID, const Rect& committed,
                                          const std::string& tag, FrameMiss miss = FrameMiss::resend);
     void verifyFrameLanded(const Uuid& groupID, WindowID windowID, const Rect& committed, const std::string& tag,
-                           FrameMiss miss = FrameMiss::resend);
+                           FrameMiss miss, bool maximizedWhenWritten);
     // The dragged window joins the target's group (or forms one with it);
     // true when both ended up in one group. Windows left in no group are
     // not kept tracked.

@@ -157,7 +157,8 @@ void GroupSession::scheduleResyncVerification(const Uuid& groupID, WindowID acti
                 if (branch == ResyncBranch::reflow && id == activeID) continue;
                 if (!group.isUsable(id)) continue;
                 if (engine_->isFanOutExempt && engine_->isFanOutExempt(id)) continue;
-                verifyFrameLanded(groupID, id, committed, "resync verify");
+                verifyFrameLanded(groupID, id, committed, "resync verify", FrameMiss::resend,
+                                  reportedMaximized(id).any());
             }
         }));
 }

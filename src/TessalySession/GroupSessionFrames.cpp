@@ -386,16 +386,18 @@ std::vector<ParkedMember> GroupSession::parkInactiveMembers(const TabGroup& grou
 
 void GroupSession::scheduleFrameLandedVerification(const Uuid& groupID, WindowID windowID, const Rect& committed,
                                                    const std::string& tag, FrameMiss miss) {
-    services_.platform.mainExecutor->postAfter(frameVerifyDelay,
-                                               guarded([this, groupID, windowID, committed, tag, miss] {
-                                                   verifyFrameLanded(groupID, windowID, committed, tag, miss);
-                                               }));
+    const bool maximized = reportedMaximized(windowID).any();
+    services_.platform.mainExecutor->postAfter(
+        frameVerifyDelay, guarded([this, groupID, windowID, committed, tag, miss, maximized] {
+            verifyFrameLanded(groupID, windowID, committed, tag, miss, maximized);
+        }));
 }
 
 void GroupSession::verifyFrameLanded(const Uuid& groupID, WindowID windowID, const Rect& committed,
-                                     const std::string& tag, FrameMiss miss) {
+                                     const std::string& tag, FrameMiss miss, bool maximizedWhenWritten) {
     windowSystem_->readFrame(
-        windowID, guarded([this, groupID, windowID, committed, tag, miss](std::optional<Rect> read) {
+        windowID,
+        guarded([this, groupID, windowID, committed, tag, miss, maximizedWhenWritten](std::optional<Rect> read) {
             if (!read) return;
             if (FrameLanding::isLanded(*read, committed, resyncVerifyTolerance, sizeIncrements(windowID))) return;
             // What decides is read only where it does: a look at the window
@@ -403,6 +405,7 @@ void GroupSession::verifyFrameLanded(const Uuid& groupID, WindowID windowID, con
             LandingMissRead look{.stale = isVerificationStale(groupID, windowID, committed),
                                  .reportedMaximized = reportedMaximized(windowID).any(),
                                  .adopts = miss == FrameMiss::adopt};
+            look.maximizedSinceWrite = look.reportedMaximized && !maximizedWhenWritten;
             if (!look.stale && !look.reportedMaximized) {
                 const AXWindowRef window = windowSystem_->window(windowID);
                 look.maximizedUnheard = window && window->maximized().any();

@@ -151,10 +151,12 @@ void GroupSession::restore(const UpdateHandoff& handoff) {
             // the frame its active window has now; the other members, moved
             // or resized by themselves meanwhile (a GTK window settling its
             // size), go back to it.
-            verifyFrameLanded(plan.id, plan.activeWindowID, plan.frame, "restore verify", FrameMiss::adopt);
+            verifyFrameLanded(plan.id, plan.activeWindowID, plan.frame, "restore verify", FrameMiss::adopt,
+                              reportedMaximized(plan.activeWindowID).any());
             for (const GroupMember& member : restored->members) {
                 if (member.windowID == plan.activeWindowID || !restored->isUsable(member.windowID)) continue;
-                verifyFrameLanded(plan.id, member.windowID, plan.frame, "restore verify");
+                verifyFrameLanded(plan.id, member.windowID, plan.frame, "restore verify", FrameMiss::resend,
+                                  reportedMaximized(member.windowID).any());
             }
             continue;
         }

@@ -3,7 +3,7 @@
 namespace tessaly {
 
 LandingMiss landingMiss(const LandingMissRead& read) {
-    if (read.stale) return LandingMiss::ignore;
+    if (read.stale || read.maximizedSinceWrite) return LandingMiss::ignore;
     if (!read.reportedMaximized && read.maximizedUnheard) return LandingMiss::maximizedUnheard;
     if (read.adopts) {
         if (read.reportedMaximized) return LandingMiss::ignore;

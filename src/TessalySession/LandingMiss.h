@@ -5,6 +5,8 @@
 //
 //   the write is stale (a later commit, a gesture,          nothing
 //   displays settling, no longer a usable member)
+//   reported maximised since the write was made             nothing: the user's newer word (the
+//                                                            group follows that report by itself)
 //   maximised since its last report                         nothing: that report is judged when it
 //                                                            comes (a write now would undo it unheard)
 // A miss the group adopts (the window went where it could):
@@ -18,6 +20,7 @@ namespace tessaly {
 
 struct LandingMissRead {
     bool stale = false;
+    bool maximizedSinceWrite = false;  // reported maximised now, not when the write was made
     bool maximizedUnheard = false;   // maximised now, its report not heard yet
     bool reportedMaximized = false;
     bool adopts = false;             // the group adopts a miss (else the frame is sent again)

@@ -31,8 +31,11 @@ TEST(LandingMiss, ADropIsAdoptedUnlessAMaximiseTellsOtherwiseAndAMoveIsSentAgain
     EXPECT_EQ(landingMiss(move), LandingMiss::lookAtRelease);
     move.maximizedUnheard = true;
     EXPECT_EQ(landingMiss(move), LandingMiss::maximizedUnheard);
-    // A later commit (or a gesture, displays settling) made the write stale.
+    // A later commit (or a gesture, displays settling) made the write stale;
+    // so did a maximise reported since the write, in either case.
     move.stale = true;
+    EXPECT_EQ(landingMiss(move), LandingMiss::ignore);
+    move = {.maximizedSinceWrite = true, .reportedMaximized = true};
     EXPECT_EQ(landingMiss(move), LandingMiss::ignore);
 }
 

@@ -233,6 +233,26 @@ TEST_F(Maximise, TheBarFitsTheTitleBarAndAHeaderBarWindowIsZoomedBelowTheBar) {
     EXPECT_FALSE(budgetExhausted(log));
 }
 
+// A header-bar window put back from its zoom settles (GTK eases its
+// margins back in: it drifts and is sent back), and the user maximises it
+// again a moment later: the look at the put-back, due after the maximise
+// was reported, leaves the maximise alone, and the group goes below the
+// bar again.
+TEST_F(Maximise, AMaximiseReportedAfterAWriteIsNotUndoneByTheLookAtTheWrite) {
+    LogCapture log;
+    const TabGroup group = makeZoomedHeaderBarGroup(1.0);
+    env.desktop->setMaximized(1, both);
+    run(1.0);
+    ASSERT_EQ(groupFrame(group), home);
+    env.desktop->moveWindow(1, insideMargins(home));
+    run(0.25);
+    env.desktop->setMaximized(1, both);
+    run(2.0);
+    EXPECT_EQ(groupFrame(group), zoomedFrame()) << "the maximise undone";
+    EXPECT_EQ(frameOf(1), zoomedFrame());
+    EXPECT_FALSE(budgetExhausted(log));
+}
+
 // A header-bar window zoomed below the bar, maximised again at once (a key
 // pressed twice) while the window system's reports run late on a busy
 // machine: the zoom's put-back, verified meanwhile, finds the window
