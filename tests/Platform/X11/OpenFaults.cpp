@@ -38,11 +38,7 @@ constexpr bool kAddressSanitizer = false;
 constexpr bool kSanitized = kThreadSanitizer || kAddressSanitizer;
 
 const std::vector<Fault>& faults() {
-    static const std::vector<Fault> all{
-        {"X11OnWindowManager", "AStaticGravityWindowLandsWhereAskedAndFollowsTheNextDrag", "", {Wm::mutter, Wm::muffin},
-         "the window manager often does not move this bare test window by its title bar at all, also where "
-         "nothing else moved it before"},
-    };
+    static const std::vector<Fault> all{};
     return all;
 }
 

@@ -304,6 +304,12 @@ TEST_P(X11OnWindowManager, AWindowsMarginsAreLeftOutOfItsFrameBothWays) {
 // height off the pointer.
 TEST_P(X11OnWindowManager, AStaticGravityWindowLandsWhereAskedAndFollowsTheNextDrag) {
     if (manager() == WM::i3) GTEST_SKIP() << "i3 tiles windows: a drag does not move them";
+    // Neither moves it by its title bar even where nothing else moved it
+    // before; Qt windows, which ask for static gravity, move there (the
+    // Qt rows).
+    if (manager() == WM::mutter || manager() == WM::muffin) {
+        GTEST_SKIP() << X11Desktop::name(manager()) << " does not move this bare test window by its title bar";
+    }
     const xcb_window_t w = createManaged({}, true);
     ASSERT_NE(w, kNoWindow);
     const Point to{300, 240};
