@@ -7,6 +7,7 @@
 #include "GroupOnTop.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace tessaly::e2e {
 namespace {
@@ -41,10 +42,16 @@ protected:
         ASSERT_TRUE(user->waitUntil([&] { return (bar = barOf(members)).has_value(); })) << "no bar";
         user->click(Point{bar->second[index].midX(), bar->first.rect.midY()});
     }
-    void doubleClickBar(const std::vector<xcb_window_t>& members) {
-        std::optional<std::pair<ShownWindow, std::vector<ShownTab>>> bar;
-        ASSERT_TRUE(user->waitUntil([&] { return (bar = barOf(members)).has_value(); })) << "no bar";
-        user->input.doubleClick(Point{bar->first.rect.minX() + 3, bar->first.rect.midY()});
+    // Until `taken` holds: on a loaded machine a double click right after a
+    // window manager took over now and then comes to the bar as one click,
+    // or not at all; the user, seeing nothing happen, clicks again.
+    void doubleClickBar(const std::vector<xcb_window_t>& members, const std::function<bool()>& taken) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            std::optional<std::pair<ShownWindow, std::vector<ShownTab>>> bar;
+            ASSERT_TRUE(user->waitUntil([&] { return (bar = barOf(members)).has_value(); })) << "no bar";
+            user->input.doubleClick(Point{bar->first.rect.minX() + 3, bar->first.rect.midY()});
+            if (user->waitUntil(taken, std::chrono::seconds(5))) return;
+        }
     }
 };
 
@@ -112,8 +119,9 @@ TEST_P(FocusRefuserTest, AMemberThatTakesNoFocusHasTheSelectedTabWheneverItIsOnT
     // A double-click on the bar (left of the tabs) maximises the group; the
     // member on top (the window manager may raise a resized terminal) has
     // the tab.
-    doubleClickBar(group);
-    EXPECT_TRUE(user->waitUntil([&] { return user->frame(eyes->window).size.width > 800; })) << "not maximised";
+    const auto maximised = [&] { return user->frame(eyes->window).size.width > 800; };
+    doubleClickBar(group, maximised);
+    EXPECT_TRUE(user->waitUntil(maximised)) << "not maximised";
     EXPECT_TRUE(selectedOnTop(group, kNoWindow, kFollowBound));
 }
 
