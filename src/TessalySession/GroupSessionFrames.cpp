@@ -406,7 +406,8 @@ void GroupSession::verifyFrameLanded(const Uuid& groupID, WindowID windowID, con
                                  .reportedMaximized = reportedMaximized(windowID).any(),
                                  .adopts = miss == FrameMiss::adopt};
             look.maximizedSinceWrite = look.reportedMaximized && !maximizedWhenWritten;
-            if (!look.stale && !look.reportedMaximized) {
+            if (look.stale || look.maximizedSinceWrite) return;
+            if (!look.reportedMaximized) {
                 const AXWindowRef window = windowSystem_->window(windowID);
                 look.maximizedUnheard = window && window->maximized().any();
             }
