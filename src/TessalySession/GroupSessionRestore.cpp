@@ -137,12 +137,15 @@ void GroupSession::restore(const UpdateHandoff& handoff) {
         });
     }
 
-    for (const HandoffRestorePlanner::GroupPlan& plan :
+    for (HandoffRestorePlanner::GroupPlan& plan :
          HandoffRestorePlanner::plan(reachable, aliveByID, enumerable, listed.minimized)) {
-        for (const UpdateHandoff::Member& member : plan.members) {
-            if (const auto found = listed.windows.find(member.windowID); found != listed.windows.end()) {
-                windowSystem_->track(found->second);
-            }
+        for (UpdateHandoff::Member& member : plan.members) {
+            const auto found = listed.windows.find(member.windowID);
+            if (found == listed.windows.end()) continue;
+            windowSystem_->track(found->second);
+            // Retitled while no process heard of it (a terminal's command
+            // ended, a page loaded): the tab shows the title it has now.
+            if (auto title = found->second->title()) member.lastKnownTitle = std::move(*title);
         }
         engine_->adoptGroup(restoredGroup(plan));
         if (const auto restored = engine_->group(plan.id)) {

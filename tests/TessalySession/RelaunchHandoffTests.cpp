@@ -122,9 +122,10 @@ TEST_F(RelaunchHandoff, GroupsComeBackOnTheSameWindowsWithTheirNamesColoursAndMi
     EXPECT_FALSE(session->makeUpdateHandoff()) << "no group, no record";
 }
 
-// The windows moved while no process followed them: the group comes back
-// where its active window is, its bar on that window and its other members
-// with it, at once; a member that alone moved comes back to its group.
+// The windows moved (and one was retitled) while no process followed them:
+// the group comes back where its active window is, its bar on that window
+// with the titles they have now and its other members with it, at once; a
+// member that alone moved comes back to its group.
 TEST_F(RelaunchHandoff, AGroupWhoseWindowsMovedMeanwhileComesBackWhereItsActiveWindowIs) {
     const auto [group, handoff] = groupedPairHandedOff(Rect(100, 100, 700, 500));
     ASSERT_TRUE(handoff);
@@ -132,6 +133,7 @@ TEST_F(RelaunchHandoff, AGroupWhoseWindowsMovedMeanwhileComesBackWhereItsActiveW
     const Rect moved(400, 300, 700, 500);
     env.desktop->moveWindow(group.activeWindowID, moved);
     env.desktop->moveWindow(group.activeWindowID == 1 ? 2 : 1, Rect(900, 50, 500, 400));
+    env.desktop->setTitle(2, "make: done");
     relaunch(*handoff);
 
     const auto back = session->engine().group(group.id);
@@ -139,6 +141,9 @@ TEST_F(RelaunchHandoff, AGroupWhoseWindowsMovedMeanwhileComesBackWhereItsActiveW
     EXPECT_EQ(back->frame, moved);
     for (const WindowID id : {1u, 2u}) EXPECT_EQ(frameOf(id), moved) << id;
     EXPECT_EQ(overlay->barFor(group.id).lastPlacement()->placement.frame.minY(), moved.minY() - 30);
+    std::map<WindowID, std::string> shown;
+    for (const TabViewModel& tab : overlay->barFor(group.id).lastRender().tabs) shown[tab.windowID] = tab.title;
+    EXPECT_EQ(shown, (std::map<WindowID, std::string>{{1, "Window 1"}, {2, "make: done"}}));
 
     // Only the other member changed meanwhile (a window that settles its
     // own size after it shows): it goes back to its group.
