@@ -60,8 +60,10 @@ inline std::vector<ShownTab> tabsOf(test::X11Desktop& desktop, const ShownWindow
             ++x;
             continue;
         }
+        // A title's glyphs may cross the row (a short bar in a title bar):
+        // one of their smoothed pixels that matches the fill ends no tab.
         const int start = x;
-        while (x < width && differs(pixel(x), fill)) ++x;
+        while (x < width && (differs(pixel(x), fill) || (x + 1 < width && differs(pixel(x + 1), fill)))) ++x;
         if (x - start >= kNarrowestTab) tabs.push_back({bar.rect.minX() + start, bar.rect.minX() + x, pixel(start + 3), false});
     }
     const auto luminance = [](std::uint32_t rgb) { return (rgb & 0xff) + ((rgb >> 8) & 0xff) + ((rgb >> 16) & 0xff); };
