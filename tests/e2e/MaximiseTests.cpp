@@ -192,15 +192,19 @@ protected:
                                                                                                  << tabs.size() << " tabs";
         user->click(Point{tabs[index].midX(), bar->rect.midY()});
     }
-    // The same, with the bar on the frame.
+    // The same, with the active member in front and the bar on its frame
+    // (metacity, marco and muffin raise the member whose state they change:
+    // the group is whole once the active member is back on top).
     bool maximisedWithBar(const Group& g, bool ownMaximize = false) {
-        return maximisedTogether(g, MaximizedAxes::both(), ownMaximize) && user->barAbove(g.active).has_value();
+        return maximisedTogether(g, MaximizedAxes::both(), ownMaximize) && activeInFront(g) &&
+               user->barAbove(g.active).has_value();
     }
-    // Both members back at `home`, neither maximised, the bar above.
+    // Both members back at `home`, neither maximised, the active one in
+    // front with the bar above.
     bool backAt(const Group& g, const Rect& home) {
         const Size step = user->screen.sizeIncrement(g.active);
         return unmaximized(g.active) && unmaximized(g.other) && user->screen.sameFrame(user->frame(g.active), home, step) &&
-               user->shareFrame(g.active, g.other) && user->barAbove(g.active).has_value();
+               user->shareFrame(g.active, g.other) && activeInFront(g) && user->barAbove(g.active).has_value();
     }
     // What the user sees of the group, for failure messages: both frames,
     // the bars, and the stacking of the terminal (T), xlogo (L) and the
