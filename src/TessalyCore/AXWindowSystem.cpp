@@ -236,12 +236,23 @@ void AXWindowSystem::raiseAndActivate(const AXWindowRef& target) {
     if (platform_.workspace) {
         if (const auto front = platform_.workspace->frontmostApplication()) frontmostPID = front->pid;
     }
+    // Each application's raises go out on its own queue, so two raises asked
+    // for one after the other (the session raising a member back, then a
+    // click on another member's tab) may be carried out the other way
+    // round. One whose turn comes after a later one was carried out is
+    // dropped, activation and all: the window asked for last stays in front.
+    const std::uint64_t ticket = ++raisesAsked_;
     const auto queue = effectsContext(target->pid).queue;
-    queue->async([target, main = platform_.mainExecutor,
-                  afterRaise = lifetime_.guarded([this, target, frontmostPID] {
+    queue->async([target, main = platform_.mainExecutor, made = raisesMade_, ticket,
+                  afterRaise = lifetime_.guarded([this, target, frontmostPID, ticket] {
+                      if (raisesMade_->load() > ticket) return;
                       reassertGate_.arm(target->pid, frontmostPID, target, now());
                       if (platform_.workspace) platform_.workspace->activate(target->pid);
                   })] {
+        std::uint64_t latest = made->load();
+        do {
+            if (latest > ticket) return;
+        } while (!made->compare_exchange_weak(latest, ticket));
         target->raise();
         main->post(afterRaise);
     });

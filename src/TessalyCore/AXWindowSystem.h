@@ -117,6 +117,10 @@ private:
     // Per window: a frame read is queued and has not begun.
     std::map<WindowID, std::shared_ptr<std::atomic<bool>>> frameReadsQueued_;
     ActivationReassertGate<AXWindowRef> reassertGate_{reassertTTL};
+    // Raises in the order asked for (main thread), and the latest one
+    // carried out (any application's queue): see raiseAndActivate.
+    std::uint64_t raisesAsked_ = 0;
+    std::shared_ptr<std::atomic<std::uint64_t>> raisesMade_ = std::make_shared<std::atomic<std::uint64_t>>(0);
     Subscription activationObserver_;
     LifetimeToken lifetime_;
 };

@@ -315,6 +315,32 @@ TEST_F(AXWindowSystemTest, ActivationWithinTheDeadlineRaisesOnceMore) {
     EXPECT_EQ(env.desktop->stacking().front(), 3u);
 }
 
+// Two raises asked for one after the other (a member raised back, then
+// another member's tab clicked) carried out the other way round by their
+// applications' queues: the earlier one is dropped, activation and all, and
+// the window asked for last stays in front.
+TEST_F(AXWindowSystemTest, ARaiseOvertakenByALaterOneIsDropped) {
+    tracked(1, kEditor);
+    tracked(3, kViewer);
+    system->raiseAndActivate(1);
+    system->raiseAndActivate(3);
+    env.queues->run("tessaly.ax.200");
+    env.queues->run("tessaly.ax.100");
+    env.settle();
+    EXPECT_EQ(raises(1, kEditor), 0);
+    EXPECT_EQ(env.desktop->activationRequests(kEditor), 0);
+    EXPECT_EQ(env.desktop->stacking().front(), 3u);
+
+    // Carried out in turn, each is made.
+    system->raiseAndActivate(1);
+    system->raiseAndActivate(3);
+    env.queues->run("tessaly.ax.100");
+    env.queues->run("tessaly.ax.200");
+    env.settle();
+    EXPECT_EQ(raises(1, kEditor), 1);
+    EXPECT_EQ(env.desktop->stacking().front(), 3u);
+}
+
 TEST_F(AXWindowSystemTest, LateActivationDoesNotRaiseAgain) {
     tracked(3, kViewer);
     env.desktop->setIgnoresActivation(kViewer, true);
