@@ -34,9 +34,15 @@ inline xcb_window_t topMemberOf(DesktopUser& user, const std::vector<xcb_window_
 
 // The group's bar: of the bars with a tab for each member, the one nearest
 // to the members' frame, and its tabs; none while it is not shown. Where it
-// stands exactly is not judged here.
+// stands exactly is not judged here, but it stands at the group: while the
+// group's own bar is not shown, or not yet where the member is (a member
+// back from full screen), another group's bar is not taken for it.
 inline std::optional<std::pair<ShownWindow, std::vector<ShownTab>>> groupBarOf(test::X11Desktop& desktop, DesktopUser& user,
                                                                                const std::vector<xcb_window_t>& members) {
+    // Farther from the frame's top edge than a bar on a header bar or in a
+    // title bar can be (a bar in a title bar may stand well right of the
+    // frame's left edge, between the title bar's buttons).
+    constexpr double kAtTheGroup = 100;
     const Rect frame = user.frame(members.front());
     std::optional<std::pair<ShownWindow, std::vector<ShownTab>>> nearest;
     double best = 0;
@@ -44,7 +50,9 @@ inline std::optional<std::pair<ShownWindow, std::vector<ShownTab>>> groupBarOf(t
         auto tabs = tabsOf(desktop, bar);
         if (tabs.size() != members.size()) continue;
         const double distance = std::abs(bar.rect.minX() - frame.minX()) + std::abs(bar.rect.maxY() - frame.minY());
-        if (!nearest || distance < best) {
+        const bool atTheGroup = bar.rect.maxX() > frame.minX() && bar.rect.minX() < frame.maxX() &&
+                                std::abs(bar.rect.maxY() - frame.minY()) <= kAtTheGroup;
+        if (atTheGroup && (!nearest || distance < best)) {
             best = distance;
             nearest = std::pair{bar, std::move(tabs)};
         }
