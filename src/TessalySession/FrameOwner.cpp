@@ -251,6 +251,11 @@ bool FrameOwner::wasFollowed(WindowID window, const Rect& frame) const {
     return w && w->followed && *w->followed == frame && !w->reads.empty() && w->reads.back().frame == frame;
 }
 
+void FrameOwner::afterReads(std::function<void()> then) {
+    // The port runs what is posted to it behind every read it took before.
+    if (const auto port = port_.lock()) port->post(std::move(then));
+}
+
 bool FrameOwner::isBeforeWrites(WindowID window, const Rect& read, std::uint64_t written) const {
     std::lock_guard lock(mutex_);
     const Window* w = find(window);

@@ -88,6 +88,10 @@ public:
     void write(WindowID window, ProcessID pid, const Rect& frame, std::optional<Basis> basis, FramePort::Made made);
     // A maximise (or its undo) ending at `frame`, made by `made` in its turn.
     void writeMaximized(WindowID window, const Rect& frame, FramePort::Made made);
+    // Runs `then` on the port's thread once everything the platform read
+    // before this call has been heard here (a question asked then is
+    // answered by those reads too).
+    void afterReads(std::function<void()> then);
 
     // ---- Questions ----
     // The window's read of `frame` was followed here as it stands.

@@ -558,9 +558,10 @@ private:
     // A report of `frame` the window made before the newest write the
     // session asked for it (see FrameOwner::isBeforeWrites).
     bool isBeforeOwnWrite(WindowID windowID, const Rect& frame) const;
-    // Reads the window's frame again a moment after a report was taken for
-    // one from before the newest write; once per write.
-    void lookAgainAfterOwnWrite(WindowID windowID);
+    // Once the owner has heard everything read so far, asks again whether
+    // the report of `frame` was one from before the newest write, and has
+    // the window reported again if it no longer is; once per write.
+    void lookAgainAfterOwnWrite(WindowID windowID, const Rect& frame);
     // While it lives, the session's writes answer the read `frame` of
     // `source` (an adoption of the active member's frame).
     class Adoption {

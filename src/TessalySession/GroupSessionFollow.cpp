@@ -97,17 +97,20 @@ bool GroupSession::isBeforeOwnWrite(WindowID windowID, const Rect& frame) const 
     return frameOwner_->isBeforeWrites(windowID, frame, asked->second.asked);
 }
 
-void GroupSession::lookAgainAfterOwnWrite(WindowID windowID) {
-    // The owner hears the window on a connection of its own and may not
-    // have had this report yet when asked: then a frame the window manager
+void GroupSession::lookAgainAfterOwnWrite(WindowID windowID, const Rect& frame) {
+    // The platform may tell the session of a frame before the owner has
+    // heard of it (a window read again off the reader's thread is in memory
+    // a moment before the owner is told): then a frame the window manager
     // put back after the write (its own restore overriding ours) reads as
-    // one from before it, and nothing else would come to correct it.
+    // one from before it, and nothing else would come to correct it. Asked
+    // again in the owner's turn, behind that read, it is answered by it.
     const auto asked = writesAsked_.find(windowID);
-    if (asked == writesAsked_.end() || asked->second.lookedAgain) return;
+    if (!frameOwner_ || asked == writesAsked_.end() || asked->second.lookedAgain) return;
     asked->second.lookedAgain = true;
-    services_.platform.mainExecutor->postAfter(frameVerifyDelay, guarded([this, windowID] {
-        if (engine_->group(windowID)) windowSystem_->reportFrameAgain(windowID);
-    }));
+    auto again = guarded([this, windowID, frame] {
+        if (engine_->group(windowID) && !isBeforeOwnWrite(windowID, frame)) windowSystem_->reportFrameAgain(windowID);
+    });
+    frameOwner_->afterReads([main = services_.platform.mainExecutor, again = std::move(again)] { main->post(again); });
 }
 
 bool GroupSession::isOnItsWay(WindowID windowID, const Rect& frame) const {

@@ -134,7 +134,7 @@ void GroupSession::handleFrameChanged(const WindowSystemEvent::WindowFrameChange
         // group's to take; the answer to the write follows.
         if (isBeforeOwnWrite(id, event.frame)) {
             traceReconcile("before our write: " + std::to_string(id) + " read=" + frameLog(event.frame));
-            lookAgainAfterOwnWrite(id);
+            lookAgainAfterOwnWrite(id, event.frame);
             return;
         }
         // The owner may have moved the other members already.

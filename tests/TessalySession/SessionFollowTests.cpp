@@ -225,10 +225,10 @@ TEST_F(MemberFollowing, AGroupTheSessionMovedFollowsItsActiveWindowBackToAFrameF
 }
 
 // The same move back, heard by the session before the frame owner has read
-// it (the owner reads on a connection of its own): matched by its frame, it
-// reads as a report from before the session's move of the group. Read again
-// a moment later, once the owner has it, it is the window's own, and the
-// whole group takes it.
+// it (a window read again off the reader's thread): matched by its frame, it
+// reads as a report from before the session's move of the group. Asked
+// again once the owner has it, it is the window's own, and the whole group
+// takes it then, not a while later.
 TEST_F(MemberFollowing, AMoveTheOwnerReadsLateIsTakenByTheWholeGroupOnceItHasReadIt) {
     const auto [home, away] = followAwayThenDragBack();
     ASSERT_EQ(frameOf(1), home);
@@ -236,7 +236,7 @@ TEST_F(MemberFollowing, AMoveTheOwnerReadsLateIsTakenByTheWholeGroupOnceItHasRea
     env.desktop->moveWindow(1, away);
     run(0.1);
     env.desktop->holdFrameReads(false);
-    run(2.0);
+    run(0.1);
     EXPECT_EQ(group().frame, away);
     for (const WindowID id : {1u, 2u, 3u, 4u}) EXPECT_EQ(frameOf(id), away) << "window " << id;
 }

@@ -22,7 +22,7 @@ void SimFramePort::frameChanged(WindowID window) {
     read.increments = FrameLanding::increments(&desktop_, window);
     read.behindWrites = behind_;
     if (readsHeld_) {
-        heldReads_.push_back(read);
+        held_.emplace_back(read);
         return;
     }
     owner->frameRead(read);
@@ -31,10 +31,16 @@ void SimFramePort::frameChanged(WindowID window) {
 
 void SimFramePort::setReadsHeld(bool held) {
     readsHeld_ = held;
+    if (held) return;
     const auto owner = owner_.lock();
-    if (held || !owner) return;
-    for (const FollowRequest& read : std::exchange(heldReads_, {})) owner->frameRead(read);
-    owner->push();
+    for (auto& item : std::exchange(held_, {})) {
+        if (auto* command = std::get_if<std::function<void()>>(&item)) {
+            (*command)();
+        } else if (owner) {
+            owner->frameRead(std::get<FollowRequest>(item));
+        }
+    }
+    if (owner) owner->push();
 }
 
 void SimFramePort::windowGone(WindowID window) {
@@ -42,6 +48,10 @@ void SimFramePort::windowGone(WindowID window) {
 }
 
 void SimFramePort::post(std::function<void()> command) {
+    if (readsHeld_) {
+        held_.emplace_back(std::move(command));
+        return;
+    }
     auto run = [weak = weak_from_this(), command = std::move(command)] {
         command();
         const auto self = weak.lock();

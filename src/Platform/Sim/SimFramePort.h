@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <variant>
 #include <vector>
 
 #include "Platform/Clock.h"
@@ -30,8 +31,10 @@ public:
     void frameChanged(WindowID window);
     // The reads from now on are from before the writes made so far.
     void setBehindWrites(bool behind) { behind_ = behind; }
-    // Held, reads wait (the owner hears them after the session, as on a
-    // connection of its own); let go, the owner has them in order.
+    // Held, reads wait (the owner hears them after the session, as of a
+    // window read again off the port's thread); let go, the owner has them
+    // in order. A command posted meanwhile waits behind them, as on the
+    // port's thread.
     void setReadsHeld(bool held);
     void windowGone(WindowID window);
 
@@ -51,7 +54,8 @@ private:
     std::weak_ptr<Owner> owner_;
     bool behind_ = false;
     bool readsHeld_ = false;
-    std::vector<FollowRequest> heldReads_;
+    // Reads held, and the commands posted behind them, in order.
+    std::vector<std::variant<FollowRequest, std::function<void()>>> held_;
 };
 
 }  // namespace tessaly
