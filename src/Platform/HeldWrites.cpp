@@ -25,6 +25,14 @@ void HeldWrites::release(WindowID window) {
     held_.erase(window);
 }
 
+bool HeldWrites::releaseIf(WindowID window, const HeldWrite& write) {
+    std::lock_guard lock(mutex_);
+    const auto found = held_.find(window);
+    if (found == held_.end() || !(found->second.write == write)) return false;
+    held_.erase(found);
+    return true;
+}
+
 bool HeldWrites::maximizeAfterHeld(WindowID window, MaximizedAxes axes, double at) {
     std::lock_guard lock(mutex_);
     const auto found = held_.find(window);

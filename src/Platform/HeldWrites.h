@@ -44,6 +44,7 @@ public:
         // axes, where the frame put it (a tile's place). Not carried over to
         // a write that takes this one's place.
         MaximizedAxes maximizeAfter;
+        friend bool operator==(const HeldWrite&, const HeldWrite&) = default;
     };
 
     // Holds `write` for `window` until `at + patience`, in place of the one
@@ -54,6 +55,10 @@ public:
     // The held write is gone (made, taken over by a write sent at once, or
     // its window is).
     void release(WindowID window);
+    // The same, only while `write` (as read from here) is the one held:
+    // true when it was. A writer that read a held write and acts on it
+    // later leaves a newer one that took its place meanwhile alone.
+    bool releaseIf(WindowID window, const HeldWrite& write);
     // The window is to be maximised along `axes` once its held write is
     // made: true when one is held and not made yet (the writer then asks),
     // false when the caller must ask itself. Decided under the lock, as is

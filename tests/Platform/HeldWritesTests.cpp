@@ -72,6 +72,18 @@ TEST_F(HeldWriteScenario, AWriteHeldTooLongOrTakenOverIsForgotten) {
     record.release(maximised);
     EXPECT_FALSE(held());
     EXPECT_TRUE(held(other));
+
+    // A writer that read a made write to make it again for late extents
+    // releases only that one: a newer write held meanwhile (the next
+    // tile) stays, to be made when the window is unmaximised.
+    const auto made = write(Point{0, 0}, Size{960, 1080}, HeldWrites::Inset{});
+    hold(made, 0.5);
+    const auto read = *held();
+    hold(write(Point{960, 0}, Size{960, 1080}));
+    EXPECT_FALSE(record.releaseIf(maximised, read));
+    EXPECT_EQ(held()->origin, (Point{960, 0}));
+    EXPECT_TRUE(record.releaseIf(maximised, *held()));
+    EXPECT_FALSE(held());
 }
 
 // A maximise asked for after a held write goes with the write, whichever

@@ -801,11 +801,16 @@ void X11Windows::replayPendingWrite(xcb_window_t window, bool extentsChanged, do
     auto pending = record_->held(window, seen);
     if (!pending) return;
     if (pending->madeWith) {
-        // Made already: once more for extents that came after it.
+        // Made already: once more for extents that came after it. A window
+        // manager may publish the extents it made the write with once more
+        // first (openbox, as it unmaximises): the write stays held for the
+        // change that follows.
         if (!extentsChanged) return;
-        record_->release(window);
         const auto target = moveTarget(window, pending->owner, false);
-        if (target && !(asInset(target->extents.less(target->margins)) == *pending->madeWith)) {
+        // Made again only while no newer write has taken its place (it
+        // may have come on another thread since it was read).
+        if (target && !(asInset(target->extents.less(target->margins)) == *pending->madeWith) &&
+            record_->releaseIf(window, *pending)) {
             writeFrame(window, pending->origin, pending->size, pending->owner, true);
         }
         return;
