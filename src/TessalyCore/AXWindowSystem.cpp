@@ -241,7 +241,10 @@ void AXWindowSystem::raiseAndActivate(const AXWindowRef& target) {
     // click on another member's tab) may be carried out the other way
     // round. One whose turn comes after a later one was carried out is
     // dropped, activation and all: the window asked for last stays in front.
+    // The repeat armed for an earlier raise goes the same way: its
+    // application activated late would bring that window back over this one.
     const std::uint64_t ticket = ++raisesAsked_;
+    reassertGate_.pending.reset();
     const auto queue = effectsContext(target->pid).queue;
     queue->async([target, main = platform_.mainExecutor, made = raisesMade_, ticket,
                   afterRaise = lifetime_.guarded([this, target, frontmostPID, ticket] {

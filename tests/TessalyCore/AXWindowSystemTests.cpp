@@ -341,6 +341,27 @@ TEST_F(AXWindowSystemTest, ARaiseOvertakenByALaterOneIsDropped) {
     EXPECT_EQ(env.desktop->stacking().front(), 3u);
 }
 
+// A raise asked for supersedes the repeat armed for an earlier one: its
+// application activated late (after a click on another member's tab) does
+// not bring the earlier window back over the one asked for last.
+TEST_F(AXWindowSystemTest, ARaiseAskedForDisarmsTheRepeatOfAnEarlierOne) {
+    tracked(3, kViewer);
+    tracked(1, kEditor);
+    env.desktop->setIgnoresActivation(kViewer, true);
+    system->raiseAndActivate(3);
+    env.settle();
+    ASSERT_TRUE(system->reassertGate().pending.has_value());
+    system->raiseAndActivate(1);
+    env.desktop->setIgnoresActivation(kViewer, false);
+    env.desktop->bringToFront(kViewer);
+    env.main->runPending();  // the late activation, heard before the raise is carried out
+    env.queues->run("tessaly.ax.100");
+    env.queues->run("tessaly.ax.200");
+    env.settle();
+    EXPECT_EQ(raises(3, kViewer), 1);
+    EXPECT_EQ(env.desktop->stacking().front(), 1u);
+}
+
 TEST_F(AXWindowSystemTest, LateActivationDoesNotRaiseAgain) {
     tracked(3, kViewer);
     env.desktop->setIgnoresActivation(kViewer, true);
