@@ -83,6 +83,7 @@
 #include "TessalySession/MergeCandidate.h"
 #include "TessalySession/ParkedMember.h"
 #include "TessalySession/SnapBackBudget.h"
+#include "TessalySession/StrayStep.h"
 #include "TessalySession/WindowManagerFrame.h"
 
 namespace tessaly {
@@ -298,14 +299,6 @@ public:
     // Drops the group's held frame (a later report takes its place); answers
     // how long it had yet to wait.
     double releaseHeldFrame(const Uuid& groupID);
-    // Just after the window manager maximised or restored the group, a
-    // member that strays (on its way there in the window manager's steps,
-    // with its state last; a GTK window easing its shadow margins in and
-    // resizing itself to them) is sent back once its reports have stopped
-    // for `strayQuietPeriod`, with the frame it has then, also when it is
-    // off by less than a send-back minds. True when the report waits so.
-    bool holdStrayUntilQuiet(const TabGroup& group, WindowID windowID, const Rect& frame);
-    void snapBackQuietStray(const Uuid& groupID, WindowID windowID);
 
     // ---- Members moved by the platform (GroupSessionFollow.cpp) ----
     // The group's state and the session's as the follow rules read them
@@ -606,14 +599,17 @@ private:
     // window manager has not done so.
     void rollForGroup(WindowID windowID, bool shaded);
     void checkRollForGroup(WindowID windowID, bool shaded);
-    // `lookAgain`: a re-send is read back once the window has settled.
-    void snapBack(const TabGroup& group, WindowID windowID, const Rect& frame, MaximizedAxes maximized,
-                  bool lookAgain = true);
-    void lookAgainAfterSnapBack(WindowID windowID, const Rect& target);
-    // A stray member's report: it is sent back (snapBack) once it stands
-    // still, from where it is then.
-    void snapBackWhenStill(const TabGroup& group, WindowID windowID, const Rect& frame);
+    // ---- Strays (GroupSessionStrays.cpp) ----
+    // An inactive member's frame, maximised `maximized`, as the stray rules
+    // read it at `stage`; and what they make of it, carried out.
+    // `lookAgain`: a send-back is read back once the window has settled.
+    StrayRead strayRead(const TabGroup& group, WindowID windowID, const Rect& frame, MaximizedAxes maximized,
+                        StrayStage stage) const;
+    void followStray(const TabGroup& group, WindowID windowID, const Rect& frame, MaximizedAxes maximized,
+                     StrayStage stage, bool lookAgain = true);
     void snapBackStillStray(WindowID windowID);
+    void snapBackQuietStray(const Uuid& groupID, WindowID windowID);
+    void lookAgainAfterSnapBack(WindowID windowID, const Rect& target);
     void judgeIfMadeActive(WindowID windowID);
     // The group, while the window is one of its inactive members whose
     // strays are sent back now.
@@ -697,11 +693,6 @@ private:
     // its way there, its state told before its frame).
     bool isMaximizedWithGroup(const TabGroup& group, WindowID windowID, const Rect& frame,
                               MaximizedAxes maximized) const;
-    // The same; one that shows past the window in front (which stops short
-    // of the work area's edge) is laid on the group's frame, unless the
-    // group's maximise is its own.
-    bool keepsMaximizedWithGroup(const TabGroup& group, WindowID windowID, const Rect& frame,
-                                 MaximizedAxes maximized);
     // A member so laid has come to the front of its group: maximised as
     // the group is.
     void maximizeLaidMember(const Uuid& groupID, WindowID windowID);

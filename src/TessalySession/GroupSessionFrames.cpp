@@ -306,40 +306,6 @@ void GroupSession::adoptHeldFrame(const Uuid& groupID) {
     adoptOrRestoreZoom(frame, from, *group);
 }
 
-bool GroupSession::holdStrayUntilQuiet(const TabGroup& group, WindowID windowID, const Rect& frame) {
-    const auto found = zoomRecords_.find(group.id);
-    if (found == zoomRecords_.end() || !found->second.windowManagerAxes.any()) return false;
-    const ZoomRecord& record = found->second;
-    if (now() - record.restoredAt.value_or(record.recordedAt) >= maximizeStrayWindow) return false;
-    if (FrameLanding::isLanded(frame, group.frame, quietStrayTolerance, sizeIncrements(windowID))) return false;
-    // Every report starts the wait afresh.
-    quietStrays_[windowID] = services_.platform.mainExecutor->schedule(
-        strayQuietPeriod, guarded([this, groupID = group.id, windowID] { snapBackQuietStray(groupID, windowID); }));
-    return true;
-}
-
-void GroupSession::snapBackQuietStray(const Uuid& groupID, WindowID windowID) {
-    quietStrays_.erase(windowID);
-    windowSystem_->readFrame(windowID, guarded([this, groupID, windowID](std::optional<Rect> frame) {
-        if (!frame) return;
-        const auto group = engine_->group(groupID);
-        if (!group || !group->contains(windowID) || group->activeWindowID == windowID || !group->isUsable(windowID)) {
-            return;
-        }
-        if (isGestureActive(groupID) || settleState_.isSettling(now())) return;
-        if (keepsMaximizedWithGroup(*group, windowID, *frame, reportedMaximized(windowID))) return;
-        // Still a few points off (where a send-back would count it landed):
-        // once more, so that what it shows is the group's frame.
-        const Size increments = sizeIncrements(windowID);
-        if (!FrameLanding::isLanded(*frame, group->frame, quietStrayTolerance, increments) &&
-            FrameLanding::isLanded(*frame, group->frame, resyncVerifyTolerance, increments)) {
-            windowSystem_->setFrame(group->frame, windowID);
-            return;
-        }
-        snapBack(*group, windowID, *frame, reportedMaximized(windowID));
-    }));
-}
-
 WindowManagerFrame GroupSession::windowManagerFrame(const Rect& frame, MaximizedAxes maximized, WindowID of) const {
     const auto host = WindowPlacement::hostScreen(frame, screens());
     if (!host) return {maximized.any() ? WindowManagerFrame::Hold::halfWay : WindowManagerFrame::Hold::none, frame};

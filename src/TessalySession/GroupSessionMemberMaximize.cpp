@@ -2,10 +2,8 @@
 // restored by someone else (a pager, the application itself) takes the whole
 // group along, by way of its active member; a member maximised with its
 // group stands as the group does.
-#include <algorithm>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "Platform/FrameLanding.h"
 #include "TessalySession/FrameLog.h"
@@ -19,28 +17,6 @@ std::string axesLog(MaximizedAxes axes) {
     std::ostringstream text;
     text << axes;
     return text.str();
-}
-
-// Whether `frame` shows more than `tolerance` past `front` on a screen: what
-// lies beyond every screen shows nowhere.
-bool showsPast(const Rect& frame, const Rect& front, double tolerance, const std::vector<ScreenBox>& screens) {
-    std::vector<Rect> beyond;
-    if (frame.minX() < front.minX() - tolerance) {
-        beyond.emplace_back(frame.minX(), frame.minY(), front.minX() - frame.minX(), frame.height());
-    }
-    if (frame.maxX() > front.maxX() + tolerance) {
-        beyond.emplace_back(front.maxX(), frame.minY(), frame.maxX() - front.maxX(), frame.height());
-    }
-    if (frame.minY() < front.minY() - tolerance) {
-        beyond.emplace_back(frame.minX(), frame.minY(), frame.width(), front.minY() - frame.minY());
-    }
-    if (frame.maxY() > front.maxY() + tolerance) {
-        beyond.emplace_back(frame.minX(), front.maxY(), frame.width(), frame.maxY() - front.maxY());
-    }
-    if (screens.empty()) return !beyond.empty();
-    return std::any_of(beyond.begin(), beyond.end(), [&](const Rect& part) {
-        return std::any_of(screens.begin(), screens.end(), [&](const ScreenBox& s) { return part.intersects(s.full); });
-    });
 }
 
 }  // namespace
@@ -57,28 +33,6 @@ bool GroupSession::isMaximizedWithGroup(const TabGroup& group, WindowID windowID
     // on its way there (the state told before the frame), its next report
     // tells.
     return FrameLanding::isLandedBeside(frame, group.frame, maximized, resyncVerifyTolerance, sizeIncrements(windowID));
-}
-
-bool GroupSession::keepsMaximizedWithGroup(const TabGroup& group, WindowID windowID, const Rect& frame,
-                                           MaximizedAxes maximized) {
-    if (!isMaximizedWithGroup(group, windowID, frame, maximized)) return false;
-    // KWin maximises a terminal to whole character cells: a member without
-    // them, maximised behind it, shows beyond it (at the bottom of the
-    // screen). It is restored and laid on the group's frame instead, and
-    // maximised again when it comes to the front. Past the window in front
-    // as the window manager maximised it, on a screen, that is: borders it
-    // hides beyond the screen (icewm, openbox) show nowhere.
-    if (memberMaximizes_.isLaid(windowID) || memberMaximizes_.isOwnMaximize(windowID)) return true;
-    const Rect& front = zoomRecords_.at(group.id).requestedFrame;
-    if (!showsPast(frame, front, resyncVerifyTolerance, screens())) return true;
-    // A frame written to a maximised window is held until the window
-    // manager has restored it, and made then.
-    traceReconcile("maximised past its group: " + std::to_string(windowID) + " " + frameLog(frame) + " laid on " +
-                   frameLog(group.frame));
-    memberMaximizes_.sent(windowID, now());
-    memberMaximizes_.laid(windowID);
-    windowSystem_->setFrame(group.frame, windowID);
-    return true;
 }
 
 void GroupSession::maximizeLaidMember(const Uuid& groupID, WindowID windowID) {
@@ -158,8 +112,7 @@ void GroupSession::relayWhenStill(const Uuid& groupID, WindowID windowID) {
         }
         // Half way, or no change of the group's after all: as any member.
         traceReconcile("not passed on: " + std::to_string(windowID) + " " + axesLog(after) + " " + frameLog(*frame));
-        if (keepsMaximizedWithGroup(*group, windowID, *frame, after)) return;
-        snapBack(*group, windowID, *frame, after);
+        followStray(*group, windowID, *frame, after, StrayStage::still);
     }));
 }
 

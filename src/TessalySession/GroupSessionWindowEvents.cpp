@@ -3,8 +3,6 @@
 
 #include "Platform/Log.h"
 #include "Platform/Overloaded.h"
-#include "TessalyCore/ReconcileLog.h"
-#include "Platform/FrameLanding.h"
 #include "TessalySession/FrameLog.h"
 #include "TessalySession/GroupSession.h"
 
@@ -153,81 +151,7 @@ void GroupSession::handleFrameChanged(const WindowSystemEvent::WindowFrameChange
     // whole group is, by way of its active member.
     if (reportedBefore && watchMemberMaximize(*group, id, *reportedBefore, event.maximized)) return;
     if (isAwaitingMemberMaximize(*group, id)) return;
-    // Maximised with its group, the window manager holds it there (its
-    // frame may differ from the group's by borders it hides).
-    if (keepsMaximizedWithGroup(*group, id, event.frame, event.maximized)) return;
-    if (holdStrayUntilQuiet(*group, id, event.frame)) return;
-    snapBackWhenStill(*group, id, event.frame);
-}
-
-void GroupSession::snapBackWhenStill(const TabGroup& group, WindowID windowID, const Rect& frame) {
-    // A maximise of ours that the window manager carried out only after
-    // the group had left it (restored meanwhile) is no frame on its way,
-    // though its frame was told a moment ago.
-    if (FrameLanding::isLanded(frame, group.frame, resyncVerifyTolerance, sizeIncrements(windowID)) ||
-        (!reportedMaximized(windowID).any() && isOnItsWay(windowID, frame))) {
-        strayChecks_.erase(windowID);
-        return;
-    }
-    // Each report waits anew: a window moved in a burst is sent back once,
-    // from where the burst left it.
-    strayChecks_[windowID] = services_.platform.mainExecutor->schedule(
-        strayStillness, guarded([this, windowID] { snapBackStillStray(windowID); }));
-}
-
-void GroupSession::snapBackStillStray(WindowID windowID) {
-    strayChecks_.erase(windowID);
-    if (!strayGroup(windowID)) {
-        judgeIfMadeActive(windowID);
-        return;
-    }
-    windowSystem_->readFrame(windowID, guarded([this, windowID](std::optional<Rect> frame) {
-                                 const std::optional<TabGroup> group = strayGroup(windowID);
-                                 if (!frame) return;
-                                 if (!group) {
-                                     judgeIfMadeActive(windowID);
-                                     return;
-                                 }
-                                 const MaximizedAxes maximized = reportedMaximized(windowID);
-                                 if (keepsMaximizedWithGroup(*group, windowID, *frame, maximized)) return;
-                                 snapBack(*group, windowID, *frame, maximized);
-                             }));
-}
-
-void GroupSession::judgeIfMadeActive(WindowID windowID) {
-    // Made active before it was sent back (a click on its tab right after
-    // the user dragged it off): where it stands now is the group's frame.
-    if (const auto group = engine_->group(windowID); group && group->activeWindowID == windowID) {
-        windowSystem_->reportFrameAgain(windowID);
-    }
-}
-
-void GroupSession::lookAgainAfterSnapBack(WindowID windowID, const Rect& target) {
-    // A window that has just left a far larger frame (GTK 4 after a
-    // maximise) may take the one sent and at once ask for its own size
-    // again, in a burst whose last report is older than the send: nothing
-    // tells of it. Read back once it has settled, and sent once more
-    // (within the budget) if it is still off.
-    services_.platform.mainExecutor->postAfter(frameVerifyDelay, guarded([this, windowID, target] {
-        if (const auto group = strayGroup(windowID); !group || !(group->frame == target)) return;
-        windowSystem_->readFrame(windowID, guarded([this, windowID, target](std::optional<Rect> frame) {
-            const std::optional<TabGroup> group = strayGroup(windowID);
-            if (!frame || !group || !(group->frame == target)) return;
-            const MaximizedAxes maximized = reportedMaximized(windowID);
-            if (keepsMaximizedWithGroup(*group, windowID, *frame, maximized)) return;
-            snapBack(*group, windowID, *frame, maximized, false);
-        }));
-    }));
-}
-
-std::optional<TabGroup> GroupSession::strayGroup(WindowID windowID) const {
-    std::optional<TabGroup> group = engine_->group(windowID);
-    if (!group || windowID == group->activeWindowID || !group->isUsable(windowID) || isGestureActive(group->id)) {
-        return std::nullopt;
-    }
-    const double at = now();
-    if (settleState_.isSettling(at) || isMinimizeQuiet(windowID, at)) return std::nullopt;
-    return group;
+    followStray(*group, id, event.frame, event.maximized, StrayStage::heard);
 }
 
 void GroupSession::lookAgainAfterQuietPeriod(WindowID windowID, double delay) {
@@ -331,61 +255,6 @@ bool GroupSession::isInRolledUpGroup(WindowID windowID) const {
     return group && std::any_of(group->members.begin(), group->members.end(), [this](const GroupMember& member) {
                return rolls_.isRolledUp(member.windowID);
            });
-}
-
-void GroupSession::snapBack(const TabGroup& group, WindowID windowID, const Rect& frame, MaximizedAxes maximized,
-                            bool lookAgain) {
-    if (!maximized.any() && isOnItsWay(windowID, frame)) return;
-    // Moved under the user's hand (the window manager carries out a drag of
-    // it, maybe while the focus was left on another member): sent back now,
-    // it would only be moved on again, until the attempts run out and leave
-    // it apart from its group for good.
-    if (isLeftButtonDown() &&
-        !FrameLanding::isLanded(frame, group.frame, resyncVerifyTolerance, sizeIncrements(windowID))) {
-        lookAgainAtPointerRelease(windowID);
-        return;
-    }
-    const SnapBackBudget::Verdict verdict =
-        snapBackBudget_.decide(windowID, group.frame, frame, sizeIncrements(windowID));
-    if (verdict.kind == SnapBackBudget::VerdictKind::landed) return;
-
-    // A member the system itself focused was moved on purpose: it becomes
-    // the active member and its frame the group's. (Under a member that
-    // takes no focus, the focus is only left over: a merge moving the
-    // focused window in, say.)
-    if (const auto member = group.member(windowID); member && isOSFocusedWindow(windowID, member->pid) &&
-                                                    !isUnderFocusRefuser(group, windowID) && !isFocusedByOwnShade(windowID)) {
-        snapBackBudget_.forget(windowID);
-        engine_->noteExternalFocus(windowID);
-        if (!followWindowManagerMaximize(frame, maximized, windowID, group)) adoptOrRestoreZoom(frame, windowID, group);
-        return;
-    }
-
-    const std::string detail =
-        std::to_string(windowID) + " read=" + frameLog(frame) + " want=" + frameLog(group.frame);
-    switch (verdict.kind) {
-        case SnapBackBudget::VerdictKind::resend:
-            ReconcileLog::trace(LogCategory::reconcile, "snap-back: re-sending " + detail);
-            // Into the group's maximise, where the window manager holds it
-            // so: maximised the same way (on the group's place along an axis
-            // it is not maximised along), not only the frame; one laid on
-            // the group's frame (see keepsMaximizedWithGroup) on the frame.
-            if (isWindowManagerMaximized(group) && !memberMaximizes_.isLaid(windowID)) {
-                memberMaximizes_.sent(windowID, now());
-                windowSystem_->setMaximized(zoomRecords_.at(group.id).windowManagerAxes, group.frame, windowID);
-            } else {
-                windowSystem_->setFrame(group.frame, windowID);
-            }
-            if (lookAgain) lookAgainAfterSnapBack(windowID, group.frame);
-            return;
-        case SnapBackBudget::VerdictKind::exhausted:
-            if (verdict.firstReport) {
-                Log::notice(LogCategory::reconcile, "snap-back budget exhausted: " + detail + " after " +
-                                                        std::to_string(snapBackBudget_.limit) + " attempts");
-            }
-            return;
-        case SnapBackBudget::VerdictKind::landed: return;
-    }
 }
 
 void GroupSession::handleFocusChanged(const WindowSystemEvent::FocusedWindowChanged& event) {
