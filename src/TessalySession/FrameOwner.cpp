@@ -245,33 +245,33 @@ const FrameOwner::Window* FrameOwner::find(WindowID window) const {
 
 // ---- Questions ----
 
-bool FrameOwner::wasFollowed(WindowID window, const Rect& frame) const {
-    std::lock_guard lock(mutex_);
-    const Window* w = find(window);
-    return w && w->followed && *w->followed == frame && !w->reads.empty() && w->reads.back().frame == frame;
-}
-
 void FrameOwner::afterReads(std::function<void()> then) {
     // The port runs what is posted to it behind every read it took before.
     if (const auto port = port_.lock()) port->post(std::move(then));
 }
 
-bool FrameOwner::isBeforeWrites(WindowID window, const Rect& read, std::uint64_t written) const {
+FrameOwner::Standing FrameOwner::standing(WindowID window, const Rect& read, std::uint64_t written) const {
     std::lock_guard lock(mutex_);
     const Window* w = find(window);
-    if (!w || (w->lastWrite && isLanded(read, *w->lastWrite, w->increments))) return false;
-    if (!w->lastWriteReported && w->beforeLastWrite && read == *w->beforeLastWrite) return true;
-    const auto latest = std::find_if(w->reads.rbegin(), w->reads.rend(), [&](const Window::Read& r) { return r.frame == read; });
-    if (latest == w->reads.rend()) return false;
+    if (!w) return {};
+    return {wasFollowed(*w, read), isPassing(*w, read), isBeforeWrites(*w, read, written)};
+}
+
+bool FrameOwner::wasFollowed(const Window& w, const Rect& read) const {
+    return w.followed && *w.followed == read && !w.reads.empty() && w.reads.back().frame == read;
+}
+
+bool FrameOwner::isBeforeWrites(const Window& w, const Rect& read, std::uint64_t written) const {
+    if (w.lastWrite && isLanded(read, *w.lastWrite, w.increments)) return false;
+    if (!w.lastWriteReported && w.beforeLastWrite && read == *w.beforeLastWrite) return true;
+    const auto latest = std::find_if(w.reads.rbegin(), w.reads.rend(), [&](const Window::Read& r) { return r.frame == read; });
+    if (latest == w.reads.rend()) return false;
     return latest->behindWrites || latest->writesBefore < written;
 }
 
-bool FrameOwner::isPassing(WindowID window, const Rect& read) const {
-    std::lock_guard lock(mutex_);
-    const Window* w = find(window);
-    if (!w) return false;
-    return std::any_of(w->onItsWay.begin(), w->onItsWay.end(),
-                       [&](const Rect& told) { return isLanded(read, told, w->increments); });
+bool FrameOwner::isPassing(const Window& w, const Rect& read) const {
+    return std::any_of(w.onItsWay.begin(), w.onItsWay.end(),
+                       [&](const Rect& told) { return isLanded(read, told, w.increments); });
 }
 
 std::optional<Rect> FrameOwner::told(WindowID window) const {

@@ -16,9 +16,10 @@
 // members at once, here; so does the session's word that it holds or drags
 // the group while the button is still held (the members go behind the
 // window's latest read). Every other verdict is the session's, which hears
-// of the same read on the main thread and asks here first whether it was
-// followed: a read followed here is adopted there as it stands, so the two
-// never decide one read apart.
+// of the same read on the main thread and asks here first where it stands
+// (followed, from before a write, or on its way), once: a read followed
+// here is adopted there as it stands, so the two never decide one read
+// apart.
 //
 // A window the session wrote to is not followed on what it reports from
 // before the server had the write (see FollowRequest::behindWrites), nor on
@@ -94,20 +95,27 @@ public:
     void afterReads(std::function<void()> then);
 
     // ---- Questions ----
-    // The window's read of `frame` was followed here as it stands.
-    bool wasFollowed(WindowID window, const Rect& frame) const;
-    // `read` is a frame the window was told since it last reported the one
-    // told last: the window passing through on its way there (in a burst of
-    // moves its reports come after newer frames were told), not a move of
-    // its own.
-    bool isPassing(WindowID window, const Rect& read) const;
-    // `read`, the window's latest read of that frame, came before the
-    // newest of the `written` writes the session has asked for the window
-    // (it was read before that write was made here, or before the server
-    // had the writes made to the window), and that write is not of this
-    // frame: the window was told another since, and its answer is to come.
-    // False for a frame the owner has not read.
-    bool isBeforeWrites(WindowID window, const Rect& read, std::uint64_t written) const;
+    // Where a read of the window stands here, all of it seen at one moment
+    // (a read heard here between two questions would answer them apart).
+    struct Standing {
+        // The window's latest read, of that frame, was followed here as it
+        // stands.
+        bool followed = false;
+        // The frame is one the window was told since it last reported the
+        // one told last: the window passing through on its way there (in a
+        // burst of moves its reports come after newer frames were told),
+        // not a move of its own.
+        bool passing = false;
+        // The window's latest read of the frame came before the newest of
+        // the `written` writes the session has asked for the window (it was
+        // read before that write was made here, or before the server had
+        // the writes made to the window), and that write is not of this
+        // frame: the window was told another since, and its answer is to
+        // come. False for a frame not read here.
+        bool beforeWrites = false;
+        friend bool operator==(const Standing&, const Standing&) = default;
+    };
+    Standing standing(WindowID window, const Rect& read, std::uint64_t written) const;
     // What the server was last told of the window's frame, and what the
     // window last reported (for tests).
     std::optional<Rect> told(WindowID window) const;
@@ -176,6 +184,9 @@ private:
     void noteAsked(WindowID window, const Rect& frame);
     bool isStale(WindowID window, const Basis& basis) const;
     bool isLanded(const Rect& read, const Rect& told, Size increments) const;
+    bool wasFollowed(const Window& w, const Rect& read) const;
+    bool isPassing(const Window& w, const Rect& read) const;
+    bool isBeforeWrites(const Window& w, const Rect& read, std::uint64_t written) const;
     const Window* find(WindowID window) const;
     double now() const;  // the port's clock
 

@@ -309,9 +309,6 @@ public:
     // whether that was less than minimizeQuietPeriod before `at`.
     std::optional<double> minimizeChangedAt(WindowID windowID) const;
     bool isMinimizeQuiet(WindowID windowID, double at) const;
-    // The window reports a frame the platform moved it to for a change of
-    // its active member that is still on its way here: not a stray.
-    bool isOnItsWay(WindowID windowID, const Rect& frame) const;
 
     // ---- Display settle, sleep and wake ------------------------------------
 
@@ -548,9 +545,10 @@ private:
     // The window system's frame writes, through the owner.
     void writeThroughOwner(WindowID window, ProcessID pid, const Rect& frame, bool maximizes,
                            std::function<void()> made);
-    // A report of `frame` the window made before the newest write the
-    // session asked for it (see FrameOwner::isBeforeWrites).
-    bool isBeforeOwnWrite(WindowID windowID, const Rect& frame) const;
+    // Where the window's report of `frame` stands with the owner, asked
+    // once (see FrameOwner::Standing): before the newest write the session
+    // asked for it only where the session asked for any.
+    FrameOwner::Standing readStanding(WindowID windowID, const Rect& frame) const;
     // Once the owner has heard everything read so far, asks again whether
     // the report of `frame` was one from before the newest write, and has
     // the window reported again if it no longer is; once per write.

@@ -91,10 +91,15 @@ void GroupSession::writeThroughOwner(WindowID window, ProcessID pid, const Rect&
 static_assert(FrameOwner::tolerance == GroupSession::resyncVerifyTolerance);
 static_assert(AXWindowSystem::frameTolerance == GroupSession::resyncVerifyTolerance);
 
-bool GroupSession::isBeforeOwnWrite(WindowID windowID, const Rect& frame) const {
+FrameOwner::Standing GroupSession::readStanding(WindowID windowID, const Rect& frame) const {
+    if (!frameOwner_) return {};
     const auto asked = writesAsked_.find(windowID);
-    if (!frameOwner_ || asked == writesAsked_.end()) return false;
-    return frameOwner_->isBeforeWrites(windowID, frame, asked->second.asked);
+    FrameOwner::Standing standing =
+        frameOwner_->standing(windowID, frame, asked == writesAsked_.end() ? 0 : asked->second.asked);
+    // Before writes of the owner's own (a follow, while the window was
+    // another's follower), not the session's: no write of ours is to come.
+    if (asked == writesAsked_.end()) standing.beforeWrites = false;
+    return standing;
 }
 
 void GroupSession::lookAgainAfterOwnWrite(WindowID windowID, const Rect& frame) {
@@ -108,13 +113,11 @@ void GroupSession::lookAgainAfterOwnWrite(WindowID windowID, const Rect& frame) 
     if (!frameOwner_ || asked == writesAsked_.end() || asked->second.lookedAgain) return;
     asked->second.lookedAgain = true;
     auto again = guarded([this, windowID, frame] {
-        if (engine_->group(windowID) && !isBeforeOwnWrite(windowID, frame)) windowSystem_->reportFrameAgain(windowID);
+        if (engine_->group(windowID) && !readStanding(windowID, frame).beforeWrites) {
+            windowSystem_->reportFrameAgain(windowID);
+        }
     });
     frameOwner_->afterReads([main = services_.platform.mainExecutor, again = std::move(again)] { main->post(again); });
-}
-
-bool GroupSession::isOnItsWay(WindowID windowID, const Rect& frame) const {
-    return frameOwner_ && frameOwner_->isPassing(windowID, frame);
 }
 
 }  // namespace tessaly

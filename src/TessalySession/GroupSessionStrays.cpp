@@ -40,7 +40,7 @@ StrayRead GroupSession::strayRead(const TabGroup& group, WindowID windowID, cons
     // A maximise of ours that the window manager carried out only after the
     // group had left it (restored meanwhile) is no frame on its way, though
     // its frame was told a moment ago.
-    read.onItsWay = !read.maximized && isOnItsWay(windowID, frame);
+    read.onItsWay = !read.maximized && readStanding(windowID, frame).passing;
     read.buttonDown = isLeftButtonDown();
     read.groupMaximized = isWindowManagerMaximized(group) && !memberMaximizes_.isLaid(windowID);
     return read;

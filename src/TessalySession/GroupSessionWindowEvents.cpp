@@ -65,8 +65,8 @@ void GroupSession::handleFrameChanged(const WindowSystemEvent::WindowFrameChange
     // A read the owner followed as it stands (the members went there
     // already) is adopted as it stands, unless the session leaves frames
     // alone now: one read is never decided two ways.
-    if (active && verdict != FollowVerdict::follow && !leavesFramesAlone(verdict) && frameOwner_ &&
-        frameOwner_->wasFollowed(id, event.frame)) {
+    const FrameOwner::Standing standing = active ? readStanding(id, event.frame) : FrameOwner::Standing{};
+    if (active && verdict != FollowVerdict::follow && !leavesFramesAlone(verdict) && standing.followed) {
         verdict = FollowVerdict::follow;
     }
     if (verdict == FollowVerdict::fullScreen) {
@@ -130,7 +130,7 @@ void GroupSession::handleFrameChanged(const WindowSystemEvent::WindowFrameChange
         // Read before the session wrote the window another frame (a report
         // still on its way here when it wrote): that frame is no longer the
         // group's to take; the answer to the write follows.
-        if (isBeforeOwnWrite(id, event.frame)) {
+        if (standing.beforeWrites) {
             traceReconcile("before our write: " + std::to_string(id) + " read=" + frameLog(event.frame));
             lookAgainAfterOwnWrite(id, event.frame);
             return;

@@ -90,7 +90,7 @@ TEST_F(FrameOwnerScenario, EachFrameGoesOutOnceFromOnePlaceAndStaleOnesNot) {
     // The active member moves: both members follow, once.
     port->read(1, moved);
     EXPECT_EQ(take(), (std::vector<Sent>{{2, moved, false}, {3, moved, false}}));
-    EXPECT_TRUE(owner->wasFollowed(1, moved));
+    EXPECT_TRUE(owner->standing(1, moved, 0).followed);
     port->read(1, moved);
     EXPECT_TRUE(take().empty()) << "told already";
 
@@ -102,7 +102,7 @@ TEST_F(FrameOwnerScenario, EachFrameGoesOutOnceFromOnePlaceAndStaleOnesNot) {
     take();
     owner->write(3, 30, moved, FrameOwner::Basis{1, moved}, made);
     EXPECT_TRUE(take().empty());
-    EXPECT_FALSE(owner->wasFollowed(1, moved)) << "not the latest read";
+    EXPECT_FALSE(owner->standing(1, moved, 0).followed) << "not the latest read";
     // Written elsewhere by the session since (maximised), the member waits
     // for the session's word: a frame the window had before, and had again
     // where nothing here heard of it (a tile), goes out.
@@ -144,11 +144,11 @@ TEST_F(FrameOwnerScenario, EachFrameGoesOutOnceFromOnePlaceAndStaleOnesNot) {
     // it reports the last; then it is a move of its own, however late.
     owner->write(2, 20, home, std::nullopt, made);
     take();
-    EXPECT_TRUE(owner->isPassing(2, further));
+    EXPECT_TRUE(owner->standing(2, further, 0).passing);
     port->read(2, further);
-    EXPECT_TRUE(owner->isPassing(2, further));
+    EXPECT_TRUE(owner->standing(2, further, 0).passing);
     port->read(2, home);
-    EXPECT_FALSE(owner->isPassing(2, further));
+    EXPECT_FALSE(owner->standing(2, further, 0).passing);
 
     // A first move with the button held waits for the session; once it
     // holds the group the members go behind the window at once, not at
@@ -191,18 +191,18 @@ TEST_F(FrameOwnerScenario, EachFrameGoesOutOnceFromOnePlaceAndStaleOnesNot) {
     // it is of the frame written.
     owner->write(4, 40, home, std::nullopt, made);
     port->read(4, further);
-    EXPECT_FALSE(owner->isBeforeWrites(4, further, 1));
-    EXPECT_TRUE(owner->isBeforeWrites(4, further, 2)) << "asked, not made here yet";
+    EXPECT_FALSE(owner->standing(4, further, 1).beforeWrites);
+    EXPECT_TRUE(owner->standing(4, further, 2).beforeWrites) << "asked, not made here yet";
     owner->write(4, 40, moved, std::nullopt, made);
     const Rect elsewhere(Point{60, 70}, home.size);
     port->read(4, elsewhere, true);
-    EXPECT_TRUE(owner->isBeforeWrites(4, elsewhere, 2)) << "before the server had it";
-    EXPECT_FALSE(owner->isBeforeWrites(4, moved, 2)) << "the frame written";
+    EXPECT_TRUE(owner->standing(4, elsewhere, 2).beforeWrites) << "before the server had it";
+    EXPECT_FALSE(owner->standing(4, moved, 2).beforeWrites) << "the frame written";
     port->read(4, further);
-    EXPECT_TRUE(owner->isBeforeWrites(4, further, 2)) << "where it was before, again";
+    EXPECT_TRUE(owner->standing(4, further, 2).beforeWrites) << "where it was before, again";
     port->read(4, elsewhere);
-    EXPECT_FALSE(owner->isBeforeWrites(4, elsewhere, 2)) << "the answer";
-    EXPECT_FALSE(owner->isBeforeWrites(4, home, 2)) << "never read";
+    EXPECT_FALSE(owner->standing(4, elsewhere, 2).beforeWrites) << "the answer";
+    EXPECT_FALSE(owner->standing(4, home, 2).beforeWrites) << "never read";
     take();
 
     // Gone: nothing of the group follows.
