@@ -234,6 +234,9 @@ public:
     // zoom asked for again is undone, its echo dropped, and a drift after
     // a maximise that left the bar no room put back.
     void adoptOrRestoreZoom(const Rect& frame, WindowID from, const TabGroup& group);
+    // Once a window's drifts after such a maximise are over, the group
+    // takes where it stands if it is not at the group's frame.
+    void adoptWhereDriftEnded(const Uuid& groupID, WindowID from);
     // A group the window manager holds maximised whose active member leaves
     // the bar no room (see OverlayManager::hasRoom) is zoomed below the bar.
     void zoomBelowBar(const Uuid& groupID);

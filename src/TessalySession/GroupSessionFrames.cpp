@@ -71,6 +71,12 @@ void GroupSession::adoptOrRestoreZoom(const Rect& frame, WindowID from, const Ta
             // again after that, each step a second or more apart on a busy
             // machine. The time for strays runs from the latest.
             noRoomMaximizeTakenAt_[group.id] = at;
+            // A window that cannot take the frame (it outgrew the one from
+            // before the maximise) stays where it drifted to, and says so no
+            // more: where it stands once its drifts are over is the group's.
+            services_.platform.mainExecutor->postAfter(
+                maximizeStrayWindow + strayStillness,
+                guarded([this, groupID = group.id, from] { adoptWhereDriftEnded(groupID, from); }));
             // The others, and the bar, may have been sent after it already.
             engine_->commitGroupFrame(group.frame, from, true);
             overlay_->movePanel(group.id, group.frame);
@@ -94,6 +100,16 @@ void GroupSession::adoptOrRestoreZoom(const Rect& frame, WindowID from, const Ta
     zoomRecords_[group.id] = *made;
     traceReconcile("zoom record: " + std::to_string(from) + " requested=" + frameLog(frame) + " zoomed=" +
           frameLog(committed) + " back=" + frameLog(made->restoreFrame));
+}
+
+void GroupSession::adoptWhereDriftEnded(const Uuid& groupID, WindowID from) {
+    // A later drift, or another maximise, looks once it is over.
+    const auto taken = noRoomMaximizeTakenAt_.find(groupID);
+    if (taken == noRoomMaximizeTakenAt_.end() || now() - taken->second < maximizeStrayWindow) return;
+    const auto group = engine_->group(groupID);
+    if (!group || group->activeWindowID != from) return;
+    verifyFrameLanded(groupID, from, group->frame, "maximise drift over", FrameMiss::adopt,
+                      reportedMaximized(from).any());
 }
 
 void GroupSession::restoreZoom(const ZoomRecord& record, const Rect& requested, WindowID from, const TabGroup& group) {

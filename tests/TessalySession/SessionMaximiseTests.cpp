@@ -328,6 +328,26 @@ TEST_F(Maximise, AWindowThatSettlesLateAfterItsZoomIsSentBackEachTime) {
     EXPECT_FALSE(budgetExhausted(log));
 }
 
+// A header-bar window that outgrew the frame it had before its zoom (GTK
+// sizes a window to what it holds once that is drawn) cannot be put back
+// there: the group takes the frame it keeps once its settling is over,
+// rather than staying narrower than it, the bar and the others with it.
+TEST_F(Maximise, AZoomUndoneToAFrameTheWindowHasOutgrownLeavesTheGroupOnTheWindow) {
+    LogCapture log;
+    const TabGroup group = makeZoomedHeaderBarGroup(1.5);
+    SimFrameBehaviour outgrown;
+    outgrown.kind = SimFrameBehaviour::Kind::clamp;
+    outgrown.minSize = Size{home.width() + 120, home.height()};
+    env.desktop->setFrameBehaviour(1, outgrown);
+    env.desktop->setMaximized(1, both);
+    run(GroupSession::maximizeStrayWindow + 2.0);
+    const Rect kept(home.origin, outgrown.minSize);
+    EXPECT_EQ(frameOf(1), kept);
+    EXPECT_EQ(groupFrame(group), kept);
+    EXPECT_EQ(frameOf(2), kept);
+    EXPECT_FALSE(budgetExhausted(log));
+}
+
 TEST_F(Maximise, AMemberThatRefusesToBeMaximisedTakesTheFrameAndOneThatVanishesLeavesNoGap) {
     LogCapture log;
     const TabGroup group = makeGroup(true);
