@@ -41,8 +41,9 @@ TEST_P(QtClientTest, AQtWindowAndATerminalFollowEachOtherWhicheverIsInFront) {
         const xcb_window_t front = members[index];
         const xcb_window_t behind = members[1 - index];
         SCOPED_TRACE(front == qt->window ? "the Qt window in front" : "the terminal in front");
-        const auto bar = groupBarOf(*desktop, *user, members);
-        ASSERT_TRUE(bar);
+        // Looked for until it is read whole: it may be drawn anew this moment.
+        std::optional<std::pair<ShownWindow, std::vector<ShownTab>>> bar;
+        ASSERT_TRUE(user->waitUntil([&] { return (bar = groupBarOf(*desktop, *user, members)).has_value(); }));
         user->click(Point{bar->second[index].midX(), bar->first.rect.midY()});
         ASSERT_TRUE(selectedTabOnTop(*desktop, *user, members, front));
         for (const Point at : {Point{180, 160}, Point{420, 300}}) {
