@@ -253,6 +253,7 @@ bool GroupSession::followWindowManagerMaximize(const Rect& frame, MaximizedAxes 
             // While the window manager puts the window back (its size and its
             // place may come one after the other), where it is is the group
             // frame, as it is: nothing is set on the window.
+            traceReconcile("restoring by the window manager: " + std::to_string(from) + " frame=" + frameLog(frame));
             noteMaximizeSent(group, from);
             engine_->commitGroupFrame(frame, from, false);
             return true;

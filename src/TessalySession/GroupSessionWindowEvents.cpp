@@ -67,6 +67,7 @@ void GroupSession::handleFrameChanged(const WindowSystemEvent::WindowFrameChange
     // alone now: one read is never decided two ways.
     const FrameOwner::Standing standing = active ? readStanding(id, event.frame) : FrameOwner::Standing{};
     if (active && verdict != FollowVerdict::follow && !leavesFramesAlone(verdict) && standing.followed) {
+        traceReconcile("followed by the owner: " + std::to_string(id) + " read=" + frameLog(event.frame));
         verdict = FollowVerdict::follow;
     }
     if (verdict == FollowVerdict::fullScreen) {
