@@ -71,6 +71,10 @@ protected:
             const auto info = desktop->windows().read(front);
             return info && info->frame.origin == place;
         }));
+        // Done filling itself in: on a busy machine gtk3-widget-factory goes
+        // on growing for seconds, and xfwm4 may leave a maximise of so young
+        // a window unanswered.
+        ASSERT_TRUE(waitForSteadyFrame(front)) << "the window went on changing its size";
         TessalyProgram::Options options;
         options.diagnostics = true;
         ASSERT_TRUE(startProgramWithGroups({{front, hidden}}, options));
