@@ -37,11 +37,14 @@ StrayRead GroupSession::strayRead(const TabGroup& group, WindowID windowID, cons
         const ZoomRecord& record = zoom->second;
         read.afterGroupMaximize = now() - record.restoredAt.value_or(record.recordedAt) < maximizeStrayWindow;
     }
+    // What decides only off the group's frame is asked only there (a
+    // member's reports come for every move of its group).
+    if (read.landed) return read;
     // A maximise of ours that the window manager carried out only after the
     // group had left it (restored meanwhile) is no frame on its way, though
     // its frame was told a moment ago.
     read.onItsWay = !read.maximized && readStanding(windowID, frame).passing;
-    read.buttonDown = isLeftButtonDown();
+    if (stage != StrayStage::heard) read.buttonDown = isLeftButtonDown();
     read.groupMaximized = isWindowManagerMaximized(group) && !memberMaximizes_.isLaid(windowID);
     return read;
 }
@@ -59,7 +62,6 @@ void GroupSession::followStray(const TabGroup& group, WindowID windowID, const R
                                 !isUnderFocusRefuser(group, windowID) && !isFocusedByOwnShade(windowID);
         step = strayStep(read);
     }
-    const std::string detail = std::to_string(windowID) + " read=" + frameLog(frame) + " want=" + frameLog(group.frame);
     switch (step) {
         case StraySnap::none:
             if (stage == StrayStage::heard) strayChecks_.erase(windowID);
@@ -108,6 +110,7 @@ void GroupSession::followStray(const TabGroup& group, WindowID windowID, const R
     }
     const SnapBackBudget::Verdict verdict =
         snapBackBudget_.decide(windowID, group.frame, frame, sizeIncrements(windowID));
+    const std::string detail = std::to_string(windowID) + " read=" + frameLog(frame) + " want=" + frameLog(group.frame);
     if (verdict.kind == SnapBackBudget::VerdictKind::exhausted) {
         if (verdict.firstReport) {
             Log::notice(LogCategory::reconcile, "snap-back budget exhausted: " + detail + " after " +

@@ -65,8 +65,14 @@ void GroupSession::handleFrameChanged(const WindowSystemEvent::WindowFrameChange
     // A read the owner followed as it stands (the members went there
     // already) is adopted as it stands, unless the session leaves frames
     // alone now: one read is never decided two ways.
-    const FrameOwner::Standing standing = active ? readStanding(id, event.frame) : FrameOwner::Standing{};
-    if (active && verdict != FollowVerdict::follow && !leavesFramesAlone(verdict) && standing.followed) {
+    // Asked once per report, and only where it decides (a drag reports
+    // every step).
+    std::optional<FrameOwner::Standing> standing;
+    const auto standingOf = [&]() -> const FrameOwner::Standing& {
+        if (!standing) standing = readStanding(id, event.frame);
+        return *standing;
+    };
+    if (active && verdict != FollowVerdict::follow && !leavesFramesAlone(verdict) && standingOf().followed) {
         traceReconcile("followed by the owner: " + std::to_string(id) + " read=" + frameLog(event.frame));
         verdict = FollowVerdict::follow;
     }
@@ -131,7 +137,7 @@ void GroupSession::handleFrameChanged(const WindowSystemEvent::WindowFrameChange
         // Read before the session wrote the window another frame (a report
         // still on its way here when it wrote): that frame is no longer the
         // group's to take; the answer to the write follows.
-        if (standing.beforeWrites) {
+        if (standingOf().beforeWrites) {
             traceReconcile("before our write: " + std::to_string(id) + " read=" + frameLog(event.frame));
             lookAgainAfterOwnWrite(id, event.frame);
             return;
