@@ -91,6 +91,7 @@ X11WindowCache::Lookup X11WindowCache::lookup(xcb_window_t window) const {
     found.generation = generation_;
     if (!active_.load()) return found;
     found.moveResize = moveResize_;
+    found.movesKeepSize = movesKeepSize_;
     if (const auto it = entries_.find(window); it != entries_.end()) {
         found.known = true;
         found.pid = it->second.pid;
@@ -357,9 +358,11 @@ void X11WindowCache::rememberClient(Generation since, const X11WindowInfo& info)
     // comes and mends it.
 }
 
-void X11WindowCache::rememberMoveResize(Generation since, bool supported) {
+void X11WindowCache::rememberMoveResize(Generation since, bool supported, bool keepsSize) {
     std::lock_guard lock(mutex_);
-    if (mayRemember(since, windowManagerChangedAt_, kNoWindow)) moveResize_ = supported;
+    if (!mayRemember(since, windowManagerChangedAt_, kNoWindow)) return;
+    moveResize_ = supported;
+    movesKeepSize_ = keepsSize;
 }
 
 void X11WindowCache::rememberMaximized(Generation since, xcb_window_t window, bool maximized) {

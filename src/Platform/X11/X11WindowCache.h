@@ -101,6 +101,7 @@ public:
         bool sizeAsked = false;          // size is one a write asked for, not answered yet
         std::optional<bool> maximized;
         std::optional<bool> moveResize;  // the window manager takes _NET_MOVERESIZE_WINDOW
+        bool movesKeepSize = false;      // and keeps the size on one that names none
     };
 
     // `clock`'s monotonic reading times the sizes asked for.
@@ -130,7 +131,7 @@ public:
     void rememberMargins(Generation since, xcb_window_t window, const X11FrameExtents& margins);
     void rememberGravity(Generation since, xcb_window_t window, bool staticGravity);
     void rememberSize(Generation since, xcb_window_t window, Size size);
-    void rememberMoveResize(Generation since, bool supported);
+    void rememberMoveResize(Generation since, bool supported, bool keepsSize);
     void rememberMaximized(Generation since, xcb_window_t window, bool maximized);
     // A write asked the window manager for this client size: lookup()
     // answers it until the window manager has (see above).
@@ -279,6 +280,7 @@ private:
     Generation stackingChangedAt_ = 1;
     std::unordered_map<xcb_window_t, Entry> entries_;
     std::optional<bool> moveResize_;
+    bool movesKeepSize_ = false;
     using Deadline = std::chrono::steady_clock::time_point;
     std::unordered_map<xcb_window_t, Deadline> minimizing_;      // sent, not yet carried out
     std::unordered_map<xcb_window_t, Deadline> deferredRestores_;

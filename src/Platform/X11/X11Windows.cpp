@@ -33,6 +33,7 @@ std::optional<MoveTarget> remembered(const X11WindowCache::Lookup& known) {
     target.clientBorder = known.clientBorder;
     target.size = known.size.value_or(Size{});
     target.moveResize = *known.moveResize;
+    target.movesKeepSize = known.movesKeepSize;
     target.maximized = *known.maximized;
     return target;
 }
@@ -587,9 +588,11 @@ std::optional<X11Windows::MoveTarget> X11Windows::moveTarget(xcb_window_t window
     target.restingMargins = known.restingMargins;
     if (known.moveResize) {
         target.moveResize = *known.moveResize;
+        target.movesKeepSize = known.movesKeepSize;
     } else {
         target.moveResize = x_.windowManagerSupports(a.NET_MOVERESIZE_WINDOW);
-        if (cache_) cache_->rememberMoveResize(known.generation, target.moveResize);
+        target.movesKeepSize = target.moveResize && keepsSizeOnMoves(x_.windowManagerName());
+        if (cache_) cache_->rememberMoveResize(known.generation, target.moveResize, target.movesKeepSize);
     }
     // A property read of a window that is gone fails: no reply.
     const auto extentsReply = xcbReply(c, xcb_get_property_reply, extentsCookie);
@@ -704,9 +707,14 @@ void X11Windows::sendMoveResize(xcb_window_t window, const MoveTarget& target, s
     if (target.moveResize) {
         const bool asStatic = !target.extentsPublished || target.staticGravity;
         const Point sent = asStatic ? outer : Point{client.x - e.left, client.y - e.top};
+        // A move that keeps the size names none where that keeps it: the
+        // window manager then only moves the frame, which takes it a good
+        // deal less than a resize to the same size (a member following its
+        // group's every move).
+        const bool namesSize = !frameOrigin || !target.movesKeepSize || !(clientSize == target.size);
         x_.sendClientMessage(x_.root(), window, x_.atoms().NET_MOVERESIZE_WINDOW,
-                             (asStatic ? kGravityStatic : kGravityNorthWest) | kSize | kFromPager |
-                                 (frameOrigin ? kPosition : 0u),
+                             (asStatic ? kGravityStatic : kGravityNorthWest) | (namesSize ? kSize : 0u) |
+                                 kFromPager | (frameOrigin ? kPosition : 0u),
                              asCard(sent.x), asCard(sent.y), asCard(clientSize.width), asCard(clientSize.height));
     } else if (frameOrigin) {
         const std::uint32_t values[] = {asCard(outer.x), asCard(outer.y), asCard(clientSize.width),
@@ -720,6 +728,20 @@ void X11Windows::sendMoveResize(xcb_window_t window, const MoveTarget& target, s
         xcb_configure_window(x_.get(), window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
     }
     if (flush) x_.flush();
+}
+
+bool X11Windows::keepsSizeOnMoves(std::string_view name) {
+    // Measured on each as it comes: openbox ("Openbox"), xfwm4, icewm
+    // ("IceWM 3.3.1 (Linux/x86_64)"), metacity, marco ("Metacity (Marco)"),
+    // i3, KWin, mutter and muffin ("Mutter (Muffin)"), and GNOME Shell,
+    // which is mutter. fluxbox grows the window by its decoration; a window
+    // manager not measured is told the size every time.
+    static constexpr std::string_view kKeepers[] = {"Openbox", "Xfwm4",  "IceWM",  "Metacity",
+                                                    "i3",      "KWin",   "Mutter", "GNOME Shell"};
+    return std::any_of(std::begin(kKeepers), std::end(kKeepers), [&](std::string_view known) {
+        // The name, or the name and more after a space (a version, a fork's).
+        return name == known || (name.starts_with(known) && name.size() > known.size() && name[known.size()] == ' ');
+    });
 }
 
 Size X11Windows::clientSize(Size size, const X11FrameExtents& extents) {
@@ -767,8 +789,8 @@ bool X11Windows::writeFrame(xcb_window_t window, std::optional<Point> origin, st
         if (!origin) origin = before->origin;
         if (!size) size = before->size;
     }
-    // A move names the size it keeps: some window managers (fluxbox) grow
-    // a window moved without one.
+    // A move knows the size it keeps: some window managers (fluxbox) grow
+    // a window moved without one (see sendMoveResize).
     const auto target = moveTarget(window, owner, !size);
     if (!target) return false;
     // A write taking the place of one held for our unmaximise and not made

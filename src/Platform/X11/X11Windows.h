@@ -13,6 +13,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessaly {
@@ -301,6 +302,7 @@ private:
         Size size;  // the client's
         double clientBorder = 0;  // the client's own border (read with extents that are not published)
         bool moveResize = false;
+        bool movesKeepSize = false;  // a move that names no size keeps the window's
         bool maximized = false;
         // Shows no margins now but did before it was maximised: it has
         // not redrawn since it was unmaximised.
@@ -325,6 +327,9 @@ private:
                         Size clientSize, bool flush = true) const;
     // The client size that gives a frame of `size` around it.
     static Size clientSize(Size size, const X11FrameExtents& extents);
+    // Whether the window manager of that name keeps a window's size on a
+    // _NET_MOVERESIZE_WINDOW that names none.
+    static bool keepsSizeOnMoves(std::string_view windowManagerName);
 
     const X11Connection& x_;
     X11WindowCache* cache_ = nullptr;

@@ -199,7 +199,27 @@ TEST_P(X11OnWindowManager, FramesLandWhereAskedAndMovesKeepTheSize) {
     ASSERT_TRUE(windows().setFrame(xlogo->window, asked));
     ASSERT_TRUE(desktop->waitUntil([&] { return info(xlogo->window)->frame == asked; }))
         << describe(info(xlogo->window)->frame);
-    // Moves alone keep the size, however many there are.
+    // Moves alone keep the size, however many there are. Where the window
+    // manager keeps it on a move that names none, they name none (the
+    // requests reach whoever watches the root's children).
+    const auto watcher = X11Connection::open(desktop->display());
+    ASSERT_TRUE(watcher);
+    const std::uint32_t substructure = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(watcher->get(), watcher->root(), XCB_CW_EVENT_MASK, &substructure);
+    watcher->sync();
+    const auto sizesNamed = [&] {
+        int named = 0;
+        while (const auto event = std::unique_ptr<xcb_generic_event_t, decltype(&std::free)>(
+                   xcb_poll_for_event(watcher->get()), &std::free)) {
+            if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) continue;
+            const auto& m = *reinterpret_cast<const xcb_client_message_event_t*>(event.get());
+            if (m.type == watcher->atoms().NET_MOVERESIZE_WINDOW && m.window == xlogo->window &&
+                (m.data.data32[0] & (3u << 10))) {
+                ++named;
+            }
+        }
+        return named;
+    };
     for (int step = 1; step <= 3; ++step) {
         const Point to{300.0 + 40 * step, 200.0 + 30 * step};
         ASSERT_TRUE(windows().setPosition(xlogo->window, to));
@@ -207,6 +227,8 @@ TEST_P(X11OnWindowManager, FramesLandWhereAskedAndMovesKeepTheSize) {
             << "step " << step << ": " << describe(info(xlogo->window)->frame);
         EXPECT_EQ(info(xlogo->window)->frame.size, asked.size) << "step " << step;
     }
+    watcher->sync();
+    EXPECT_EQ(sizesNamed(), manager() == WM::fluxbox ? 3 : 0);
     // Resizing alone keeps the origin.
     const Point last = info(xlogo->window)->frame.origin;
     ASSERT_TRUE(windows().setSize(xlogo->window, Size{320, 240}));
