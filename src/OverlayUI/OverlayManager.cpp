@@ -15,8 +15,6 @@ namespace tessaly {
 
 namespace {
 
-const char* boolText(bool value) { return value ? "true" : "false"; }
-
 void trace(const std::string& message) { ReconcileLog::trace(LogCategory::overlay, message); }
 
 std::vector<Size> screenSizes(const std::vector<ScreenBox>& screens) {
@@ -207,7 +205,7 @@ void OverlayManager::render(const TabGroup& group) {
     if (fullyMinimized || offSpace || seam) {
         if (panel.isShown() && ReconcileLog::isEnabled()) {
             trace("bar hidden at render group=" + group.id.uuidString() + " fullyMinimized=" +
-                  boolText(fullyMinimized) + " offSpace=" + boolText(offSpace) + " seam=" + boolText(seam));
+                  ReconcileLog::text(fullyMinimized) + " offSpace=" + ReconcileLog::text(offSpace) + " seam=" + ReconcileLog::text(seam));
         }
         panel.hide();
         missionControlHidden_.erase(group.id);

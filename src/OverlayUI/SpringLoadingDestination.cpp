@@ -10,9 +10,7 @@ namespace tessaly {
 
 namespace {
 
-const char* boolText(bool value) { return value ? "true" : "false"; }
-
-void trace(const std::string& message) {
+void springTrace(const std::string& message) {
     if (ReconcileLog::isEnabled()) ReconcileLog::trace(LogCategory::spring, message);
 }
 
@@ -35,8 +33,8 @@ bool SpringLoadingDestination::draggingUpdated(const std::optional<HoveredTab>& 
     const bool sameTarget = tab && springTarget_ == tab->windowID;
     if (!sameTarget) {
         if (!tab && !springTarget_) return false;
-        trace("target id=" + std::to_string(tab ? tab->windowID : 0) +
-              " active=" + boolText(tab && tab->isActive) + " suspended=" + boolText(tab && tab->isSuspended));
+        springTrace("target id=" + std::to_string(tab ? tab->windowID : 0) +
+              " active=" + ReconcileLog::text(tab && tab->isActive) + " suspended=" + ReconcileLog::text(tab && tab->isSuspended));
         springTarget_ = tab ? std::optional<WindowID>(tab->windowID) : std::nullopt;
         lastSprungWindow_.reset();
         // The delay starts again for the new target.
@@ -64,7 +62,7 @@ bool SpringLoadingDestination::draggingUpdated(const std::optional<HoveredTab>& 
 
 void SpringLoadingDestination::draggingExited() {
     if (!tracking_) return;
-    trace("draggingExited target id=" + idText(springTarget_));
+    springTrace("draggingExited target id=" + idText(springTarget_));
     clear();
     if (onHighlightChanged) onHighlightChanged();
 }
@@ -81,7 +79,7 @@ void SpringLoadingDestination::setHighlight(Highlight highlight) {
 
 void SpringLoadingDestination::activated() {
     delayTimer_.cancel();
-    trace("activated=true target id=" + idText(springTarget_));
+    springTrace("activated=true target id=" + idText(springTarget_));
     if (!springTarget_) return;
     const WindowID target = *springTarget_;
     lastSprungWindow_ = target;

@@ -25,6 +25,8 @@ public:
     // A diagnostic trace, after the switch has been worked out (so the first
     // trace of a process is not lost to an unread switch).
     static void trace(LogCategory category, std::string_view message);
+    // How a trace writes a flag.
+    static const char* text(bool value) { return value ? "true" : "false"; }
 
     // Names the user defaults the first read consults; without them it
     // consults the user's standard store. Shared, so the store may be let go
