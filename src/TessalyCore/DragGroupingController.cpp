@@ -65,6 +65,7 @@ void DragGroupingController::mouseDown(Point at, double /*time*/) {
     lastPoint_ = at;
     lastPollTime_ = never;
     startCursor_ = at;
+    lookedAgain_ = false;
     state_ = State::pending;
 }
 
@@ -172,7 +173,21 @@ void DragGroupingController::evaluateTracking() {
         confirm(candidate_.windowID, DragKind::move);
         return;
     }
-    if (!windowMoved && distance(trackStart_, lastPoint_) > giveUpDistance) state_ = State::idle;
+    if (!windowMoved && distance(trackStart_, lastPoint_) > giveUpDistance) {
+        // The window taken may not be the one dragged: a press looked at
+        // late (the main thread busy) finds the window the dragged one has
+        // left since, under the press. Looked at once more, a window
+        // dragged lies under the pointer.
+        if (!lookedAgain_) {
+            lookedAgain_ = true;
+            const std::optional<DragCandidate> other = environment_.candidateWindow(lastPoint_);
+            if (other && other->windowID != candidate_.windowID) {
+                track(*other, lastPoint_);
+                return;
+            }
+        }
+        state_ = State::idle;
+    }
     // Otherwise keep tracking; a window that moved without following the
     // pointer is never given up on while the button is down.
 }

@@ -188,6 +188,7 @@ private:
         Point pointer;
     };
     Look lastLook_;                  // tracking: the live frame and the pointer at the last evaluation
+    bool lookedAgain_ = false;       // tracking: another window was taken once the first stayed still
     Confirmed confirmed_;            // confirmed
     Point lastPoint_;
     bool modifiersSatisfied_ = false;

@@ -202,7 +202,7 @@ TEST_F(DragRecogniser, StillWindowIsGivenUpBeyondTwoHundredPoints) {
     drag({530, 200}, true, 0.02, false);
     controller.mouseUp({530, 200}, t);
     EXPECT_TRUE(lifecycle.empty());
-    EXPECT_EQ(env.candidateQueries, 1);
+    EXPECT_EQ(env.candidateQueries, 2) << "looked at once more, it is the same window";
 }
 
 TEST_F(DragRecogniser, WindowThatMovesWithoutFollowingIsKeptTracking) {
@@ -270,6 +270,20 @@ TEST_F(DragRecogniser, WhereMovesSnapWithTheModifierTheWindowPressedIsMovedByIts
     drag({330, 112}, true, 0.02, false);
     EXPECT_FALSE(controller.isDragging());
     EXPECT_EQ(asked, 4);
+}
+
+TEST_F(DragRecogniser, AWindowTakenFromALateListIsLookedAtAgainOnceItStaysStill) {
+    // The first look reads a window list from before the window manager
+    // raised A: the window below it at the pointer is taken.
+    constexpr DragCandidate below{4, 40, Rect(0, 0, 900, 600)};
+    env.windows = {below, windowA, windowB, windowC};
+    press({300, 110});
+    drag({310, 110}, true);
+    env.windows = {windowA, windowB, windowC, below};
+    drag({520, 110}, true);  // past the distance the window taken is given up at
+    EXPECT_TRUE(lifecycle.empty());
+    drag({540, 110}, true);
+    EXPECT_EQ(lifecycle, (std::vector<L>{L::confirmed(1, DragKind::move)}));
 }
 
 TEST_F(DragRecogniser, UnreadableCandidateDropsThePress) {
