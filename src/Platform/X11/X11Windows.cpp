@@ -32,6 +32,7 @@ std::optional<MoveTarget> remembered(const X11WindowCache::Lookup& known) {
     target.staticGravity = *known.staticGravity;
     target.clientBorder = known.clientBorder;
     target.size = known.size.value_or(Size{});
+    target.sizeAsked = known.sizeAsked;
     target.moveResize = *known.moveResize;
     target.movesKeepSize = known.movesKeepSize;
     target.maximized = *known.maximized;
@@ -611,7 +612,8 @@ std::optional<X11Windows::MoveTarget> X11Windows::moveTarget(xcb_window_t window
     const Size readSize{static_cast<double>(geometry->width), static_cast<double>(geometry->height)};
     // A size asked for a moment ago may not have reached the window yet: a
     // move names that one, not the one it is leaving.
-    target.size = known.size && known.sizeAsked ? *known.size : readSize;
+    target.sizeAsked = known.size && known.sizeAsked;
+    target.size = target.sizeAsked ? *known.size : readSize;
     target.clientBorder = geometry->border_width;
     const auto states = stateOf(propertyCardinals(state.get()));
     target.maximized = states.maximizedVert || states.maximizedHorz;
@@ -707,11 +709,14 @@ void X11Windows::sendMoveResize(xcb_window_t window, const MoveTarget& target, s
     if (target.moveResize) {
         const bool asStatic = !target.extentsPublished || target.staticGravity;
         const Point sent = asStatic ? outer : Point{client.x - e.left, client.y - e.top};
-        // A move that keeps the size names none where that keeps it: the
-        // window manager then only moves the frame, which takes it a good
-        // deal less than a resize to the same size (a member following its
-        // group's every move).
-        const bool namesSize = !frameOrigin || !target.movesKeepSize || !(clientSize == target.size);
+        // A move that keeps the size the window has names none where that
+        // keeps it: the window manager then only moves the frame, which
+        // takes it a good deal less than a resize to the same size (a
+        // member following its group's every move). A size only asked for
+        // is named again: the window manager may not have made it (asked
+        // while it held the window maximised, say).
+        const bool namesSize =
+            !frameOrigin || !target.movesKeepSize || target.sizeAsked || !(clientSize == target.size);
         x_.sendClientMessage(x_.root(), window, x_.atoms().NET_MOVERESIZE_WINDOW,
                              (asStatic ? kGravityStatic : kGravityNorthWest) | (namesSize ? kSize : 0u) |
                                  kFromPager | (frameOrigin ? kPosition : 0u),

@@ -300,6 +300,7 @@ private:
         std::optional<X11FrameExtents> restingMargins;  // see X11WindowCache::Lookup
         bool staticGravity = false;  // WM_NORMAL_HINTS asks for Static window gravity
         Size size;  // the client's
+        bool sizeAsked = false;  // size is one a write asked for, not seen on the window yet
         double clientBorder = 0;  // the client's own border (read with extents that are not published)
         bool moveResize = false;
         bool movesKeepSize = false;  // a move that names no size keeps the window's
