@@ -21,6 +21,13 @@ std::shared_ptr<FrameOwner> FrameOwner::make(std::shared_ptr<FramePort> port) {
 }
 
 void FrameOwner::run(std::function<void(FrameOwner&)> command) {
+    {
+        std::lock_guard lock(batchMutex_);
+        if (batches_ > 0) {
+            batched_.push_back(std::move(command));
+            return;
+        }
+    }
     const auto port = port_.lock();
     if (!port) return;
     // Held by what is posted: a write asked for goes out also when the
@@ -28,6 +35,23 @@ void FrameOwner::run(std::function<void(FrameOwner&)> command) {
     port->post([self = shared_from_this(), command = std::move(command)] {
         std::lock_guard lock(self->mutex_);
         command(*self);
+    });
+}
+
+FrameOwner::Batch::Batch(FrameOwner& owner) : owner_(owner) {
+    std::lock_guard lock(owner_.batchMutex_);
+    ++owner_.batches_;
+}
+
+FrameOwner::Batch::~Batch() {
+    std::vector<std::function<void(FrameOwner&)>> commands;
+    {
+        std::lock_guard lock(owner_.batchMutex_);
+        if (--owner_.batches_ > 0 || owner_.batched_.empty()) return;
+        commands.swap(owner_.batched_);
+    }
+    owner_.run([commands = std::move(commands)](FrameOwner& self) {
+        for (const auto& command : commands) command(self);
     });
 }
 

@@ -94,6 +94,22 @@ public:
     // answered by those reads too).
     void afterReads(std::function<void()> then);
 
+    // While a batch is open, commands wait, and reach the port as one once
+    // the last open batch ends: no read is heard between two of them, so
+    // the owner never acts on part of what the session did at once (a
+    // window that joined a group made its active member, but not yet the
+    // frame the session wrote it, and followed where it was dropped).
+    class Batch {
+    public:
+        explicit Batch(FrameOwner& owner);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        FrameOwner& owner_;
+    };
+
     // ---- Questions ----
     // Where a read of the window stands here, all of it seen at one moment
     // (a read heard here between two questions would answer them apart).
@@ -192,6 +208,9 @@ private:
 
     // Held weakly: what is posted to the port holds the owner.
     const std::weak_ptr<FramePort> port_;
+    std::mutex batchMutex_;  // before mutex_, never inside it
+    int batches_ = 0;        // open
+    std::vector<std::function<void(FrameOwner&)>> batched_;
     mutable std::mutex mutex_;
     std::map<Uuid, Group> groups_;
     std::unordered_map<WindowID, Uuid> byActive_;

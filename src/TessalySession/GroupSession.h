@@ -528,9 +528,12 @@ private:
     // The owner is told what changed of its groups once the outermost turn
     // ends, and before any frame write leaves the session: a frame change
     // that comes of the write is judged by the state that made it.
+    // The owner hears all a turn asked of it as one (see FrameOwner::Batch).
     class Turn {
     public:
-        explicit Turn(GroupSession& session) : session_(session) { ++session_.turnDepth_; }
+        explicit Turn(GroupSession& session) : session_(session) {
+            if (session_.turnDepth_++ == 0 && session_.frameOwner_) batch_.emplace(*session_.frameOwner_);
+        }
         ~Turn() {
             if (--session_.turnDepth_ == 0) session_.tellOwner();
         }
@@ -539,6 +542,7 @@ private:
 
     private:
         GroupSession& session_;
+        std::optional<FrameOwner::Batch> batch_;  // the outermost turn's; ends after the owner is told
     };
     // A group as the owner follows it.
     FrameOwner::Group ownerGroup(const TabGroup& group) const;

@@ -212,5 +212,29 @@ TEST_F(FrameOwnerScenario, EachFrameGoesOutOnceFromOnePlaceAndStaleOnesNot) {
     EXPECT_EQ(owner->told(2), moved);
 }
 
+TEST_F(FrameOwnerScenario, AWindowThatJoinsIsNotFollowedWhereItWasDroppedBeforeTheSessionsWriteIsHeard) {
+    using Sent = RecordingPort::Sent;
+    const Rect dropped{600, 400, 500, 300};
+    // Window 4 joins and is made the active member; the session writes it
+    // the group's frame in the same turn. A read of it where it was
+    // dropped comes while the turn is still being told.
+    FrameOwner::Group joined;
+    joined.active = 4;
+    joined.state.frame = home;
+    joined.movers = {{1, 10}, {2, 20}, {3, 30}};
+    {
+        const FrameOwner::Batch turn(*owner);
+        owner->setGroup(id, joined);
+        port->read(4, dropped);
+        owner->write(4, 40, home, std::nullopt, [] {});
+    }
+    EXPECT_EQ(take(), (std::vector<Sent>{{4, home, true}})) << "no member goes where it was dropped";
+    // Its reads from before the server had the write follow nobody either.
+    port->read(4, dropped, true);
+    EXPECT_TRUE(take().empty());
+    port->read(4, home);
+    EXPECT_TRUE(take().empty()) << "the members are there";
+}
+
 }  // namespace
 }  // namespace tessaly

@@ -154,6 +154,15 @@ TEST_P(X11OnWindowManager, ListsClientsWithTheirFramesAndOwners) {
     const auto list = windows().clientList();
     ASSERT_NE(std::find(list.begin(), list.end(), xterm->window), list.end());
     ASSERT_NE(std::find(list.begin(), list.end(), xlogo->window), list.end());
+    // A tiling window manager (i3) lays the first window out again once the
+    // second has come: its frame is read once that is done.
+    const xcb_window_t both[] = {xterm->window, xlogo->window};
+    desktop->waitUntil([&] {
+        return std::all_of(std::begin(both), std::end(both), [&](xcb_window_t w) {
+            const auto i = info(w);
+            return i && rootChildGeometry(i->frameWindow).contains(i->frame);
+        });
+    });
 
     const auto term = info(xterm->window);
     const auto logo = info(xlogo->window);
