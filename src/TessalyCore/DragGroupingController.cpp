@@ -174,10 +174,10 @@ void DragGroupingController::evaluateTracking() {
         return;
     }
     if (!windowMoved && distance(trackStart_, lastPoint_) > giveUpDistance) {
-        // The window taken may not be the one dragged: a press looked at
-        // late (the main thread busy) finds the window the dragged one has
-        // left since, under the press. Looked at once more, a window
-        // dragged lies under the pointer.
+        // The window taken may not be the one dragged: looked at from a
+        // window list older than the window manager's raise or move of it
+        // (read late on a busy machine), the window below it was taken.
+        // Looked at once more, a window dragged lies under the pointer.
         if (!lookedAgain_) {
             lookedAgain_ = true;
             const std::optional<DragCandidate> other = environment_.candidateWindow(lastPoint_);

@@ -188,7 +188,7 @@ private:
         Point pointer;
     };
     Look lastLook_;                  // tracking: the live frame and the pointer at the last evaluation
-    bool lookedAgain_ = false;       // tracking: another window was taken once the first stayed still
+    bool lookedAgain_ = false;       // tracking: the window under the pointer was looked at once more
     Confirmed confirmed_;            // confirmed
     Point lastPoint_;
     bool modifiersSatisfied_ = false;

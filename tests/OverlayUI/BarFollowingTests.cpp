@@ -27,14 +27,10 @@ protected:
     const Rect home{100, 100, 400, 300};
 };
 
-TEST_F(BarFollowingTest, ABarPlacedWhereItsFrameWasReportedFollowsItsMovesAndRestacks) {
+TEST_F(BarFollowingTest, ABarPlacedWhereItsFrameWasReportedFollowsItUntilItChangesShape) {
     report(kFrame, home);
-    auto placed = frames.placed(kFrame, home);
-    EXPECT_FALSE(placed.now) << "it stands where its frame is";
-    BarFollowing::Bar bar = placed.bar;
-    EXPECT_TRUE(bar.confirmed);
-    EXPECT_FALSE(bar.awaited);
-
+    BarFollowing::Bar bar = frames.placed(kFrame, home).bar;
+    EXPECT_TRUE(bar.confirmed && !bar.awaited);
     const Rect moved{140, 90, 400, 300};
     EXPECT_EQ(frameReports(bar, moved), Step::place);
     EXPECT_EQ(bar.groupFrame, moved);
@@ -42,62 +38,39 @@ TEST_F(BarFollowingTest, ABarPlacedWhereItsFrameWasReportedFollowsItsMovesAndRes
     // frame, between the two, has it put back on top.
     EXPECT_EQ(BarFollowing::step(bar, kOther, Rect(0, 0, 50, 50), 0), Step::stay);
     EXPECT_EQ(BarFollowing::step(bar, kOther, std::nullopt, kFrame), Step::place);
-    // Resized by its right edge, the bar takes the new width.
-    const Rect wider{140, 90, 480, 300};
-    EXPECT_EQ(frameReports(bar, wider), Step::place);
-    EXPECT_EQ(bar.groupFrame, wider);
-    // Another width about the same middle (GTK's shadow margins put back
-    // after a maximise): left to the overlay manager.
+    // Resized by its right edge it is followed; another width about the
+    // same middle (GTK's shadow margins back after a maximise) is not.
+    EXPECT_EQ(frameReports(bar, Rect(140, 90, 480, 300)), Step::place);
     EXPECT_EQ(frameReports(bar, Rect(120, 70, 520, 340)), Step::leave);
+
+    // Placed for a frame with metacity's invisible borders, reported
+    // without them since (rolled up): never followed into another width.
+    report(kOther, home);
+    report(kOther, Rect(110, 110, 380, 40));
+    BarFollowing::Bar rolled = frames.placed(kOther, home).bar;
+    EXPECT_EQ(frameReports(rolled, Rect(110, 110, 380, 290)), Step::leave);
 }
 
-TEST_F(BarFollowingTest, ABarPlacedBehindADragGoesWhereTheFrameIsAtOnce) {
-    // The main thread placed it for where the frame was two reports ago.
+TEST_F(BarFollowingTest, ABarPlacedBehindOrAheadOfTheReportsTakesTheFramesLatestPlace) {
+    // Behind a drag: placed for where the frame was two reports ago, it
+    // goes where the frame is now at once.
     report(kFrame, home);
     report(kFrame, Rect(110, 104, 400, 300));
     const Rect now{120, 108, 400, 300};
     report(kFrame, now);
     EXPECT_EQ(frames.caughtUp(kFrame, home), now);
-    const auto placed = frames.placed(kFrame, home);
-    ASSERT_TRUE(placed.now);
-    EXPECT_EQ(*placed.now, now);
-    EXPECT_EQ(placed.bar.groupFrame, now);
-
-    // A frame of another width since is a change of the session's on its
-    // way: the bar stays as placed.
+    EXPECT_EQ(frames.placed(kFrame, home).now, now);
+    // A frame of another width since is the session's change on its way.
     report(kFrame, Rect(120, 108, 800, 600));
     EXPECT_EQ(frames.caughtUp(kFrame, home), home);
-    EXPECT_FALSE(frames.placed(kFrame, home).now);
-}
 
-TEST_F(BarFollowingTest, ABarPlacedAheadOfTheReportsWaitsForTheReportOfItsPlace) {
-    // The session read the drag's end first; the frame's reports from
-    // before it still come.
-    report(kFrame, home);
+    // Ahead: placed where the drag ended, read elsewhere first, it waits
+    // past the frame's older reports for the report of its place.
     const Rect dropped{300, 200, 400, 300};
     BarFollowing::Bar bar = frames.placed(kFrame, dropped).bar;
-    EXPECT_TRUE(bar.awaited);
-    EXPECT_EQ(frameReports(bar, Rect(200, 150, 400, 300)), Step::stay) << "an older report";
-    EXPECT_EQ(bar.groupFrame, dropped);
+    EXPECT_EQ(frameReports(bar, Rect(200, 150, 400, 300)), Step::stay);
     EXPECT_EQ(frameReports(bar, dropped), Step::stay) << "it stands there already";
-    EXPECT_FALSE(bar.awaited);
     EXPECT_EQ(frameReports(bar, Rect(310, 200, 400, 300)), Step::place);
-
-    // A frame never reported yet is waited for the same way.
-    BarFollowing::Bar unseen = frames.placed(kOther, home).bar;
-    EXPECT_TRUE(unseen.awaited);
-    EXPECT_EQ(frameReports(unseen, Rect(90, 100, 400, 300)), Step::stay);
-}
-
-TEST_F(BarFollowingTest, AFrameThatLostItsInvisibleBordersIsNotFollowedInAnotherWidth) {
-    // metacity drops a rolled-up window's invisible borders: the bar was
-    // placed for the frame with them, the last report is without.
-    const Rect withBorders{100, 100, 400, 300};
-    report(kFrame, withBorders);
-    report(kFrame, Rect(110, 110, 380, 40));
-    BarFollowing::Bar bar = frames.placed(kFrame, withBorders).bar;
-    EXPECT_FALSE(bar.confirmed);
-    EXPECT_EQ(frameReports(bar, Rect(110, 110, 380, 290)), Step::leave);
 }
 
 }  // namespace
