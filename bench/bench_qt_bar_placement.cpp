@@ -39,7 +39,9 @@
 #include "OverlayUI/Qt/QtOverlayFactory.h"
 #include "Platform/Qt/QtMainExecutor.h"
 #include "Platform/ThreadQueueFactory.h"
+#include "Platform/X11/X11FramePort.h"
 #include "Platform/X11/X11Platform.h"
+#include "TessalySession/FrameOwner.h"
 
 namespace {
 
@@ -261,6 +263,8 @@ void BM_BarPlacement(benchmark::State& state) {
     const auto services =
         platform->services(std::make_shared<SystemClock>(), main, std::make_shared<ThreadQueueFactory>());
     auto factory = std::make_shared<QtOverlayFactory>(platform->backend(), nullptr);
+    factory->setFramePort(std::dynamic_pointer_cast<X11FramePort>(services.framePort));
+    const auto frameOwner = FrameOwner::make(services.framePort);  // keeps the bar on its frame
     auto manager = std::make_shared<OverlayManager>(std::make_shared<PublicZOrderSync>(), nullptr, factory, services);
     manager->missionControlProbe = [] { return false; };  // no system overview on X11
 

@@ -10,8 +10,15 @@
 // the port on that same thread only, never waiting for the server: a write
 // the platform cannot make from what it knows goes out elsewhere, after
 // every earlier one to the same window and before every later one.
+//
+// The owner also keeps the shown tab bars on the frames they sit on. The
+// port hands it every change of a root child (a window manager's frame, or
+// a window it does not frame) as soon as it hears of it, also from a
+// listener of its own that wakes sooner than its thread where the platform
+// has one, and carries the bars' moves out at once.
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "Platform/Geometry.h"
 #include "Platform/MaximizedAxes.h"
@@ -36,9 +43,29 @@ struct FollowRequest {
     bool behindWrites = false;
 };
 
+// A shown tab bar on the frame it sits on, and how it is put there.
+struct BarTarget {
+    WindowID strip = 0;
+    WindowID backing = 0;  // 0: none on screen
+    WindowID frame = 0;    // the root child the bar sits on
+    Rect groupFrame;       // what the bar was placed for (its top edge counts)
+    double stripHeight = 0;
+    double backingReach = 0;
+};
+
+// A root child changed: with `geometry`, it moved or was resized; `below` is
+// the window it now sits directly on, if known (0 otherwise).
+struct RootChildChange {
+    WindowID window = 0;
+    std::optional<Rect> geometry;
+    WindowID below = 0;
+};
+
 class FramePort {
 public:
-    // What the port drives, on the port's thread only.
+    // What the port drives: the reads on the port's thread only; the root
+    // children's changes there or on the port's listener; the bars from any
+    // thread.
     class Owner {
     public:
         virtual ~Owner() = default;
@@ -46,6 +73,9 @@ public:
         // After a read, and after each batch of commands.
         virtual void push() = 0;
         virtual void windowGone(WindowID window) = 0;
+        virtual void rootChildChanged(const RootChildChange& change) = 0;
+        virtual void followBar(const void* bar, const std::optional<BarTarget>& target) = 0;
+        virtual Rect caughtUp(WindowID frame, const Rect& groupFrame) const = 0;
     };
 
     virtual ~FramePort() = default;
@@ -74,6 +104,22 @@ public:
     // A write that may have to wait for the server (a maximise), made
     // elsewhere in its turn.
     virtual void sendLater(WindowID window, Made made) = 0;
+
+    // ---- Tab bars ----
+    // Main thread. A bar (any key) now sits as `target` says, or, without a
+    // target, is no longer kept on a frame. Once this returns no move for
+    // an earlier target goes out any more. Where the platform has no bars
+    // to keep, nothing.
+    virtual void followBar(const void* /*bar*/, const std::optional<BarTarget>& /*target*/) {}
+    // Main thread. Where a bar about to be placed for `groupFrame` on
+    // `frame` belongs: where the frame is now when it has only moved since
+    // it was reported there (the main thread lags behind a drag), so that
+    // the bar does not go back there for a moment first; else `groupFrame`.
+    virtual Rect caughtUp(WindowID /*frame*/, const Rect& groupFrame) const { return groupFrame; }
+    // The owner's thread of the moment, under its lock: puts the bar's strip
+    // (and backing) on `groupFrame`'s top edge, directly above (below) the
+    // frame, at once.
+    virtual void placeBar(const BarTarget& /*target*/, const Rect& /*groupFrame*/) {}
 };
 
 }  // namespace tessaly

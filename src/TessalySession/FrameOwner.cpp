@@ -317,3 +317,55 @@ std::optional<Rect> FrameOwner::reported(WindowID window) const {
 }
 
 }  // namespace tessaly
+
+// ---- Bars ----
+
+namespace tessaly {
+
+void FrameOwner::followBar(const void* bar, const std::optional<BarTarget>& target) {
+    std::lock_guard lock(mutex_);
+    if (const auto old = bars_.find(bar); old != bars_.end()) forgetBar(old);
+    if (!target || target->strip == 0 || target->frame == 0) return;
+    const BarFollowing::Placed placed = barFrames_.placed(target->frame, target->groupFrame);
+    const auto port = port_.lock();
+    if (placed.now && port) port->placeBar(*target, *placed.now);
+    bars_[bar] = FollowedBar{*target, placed.bar};
+    barWindows_.insert(target->strip);
+    if (target->backing) barWindows_.insert(target->backing);
+}
+
+Rect FrameOwner::caughtUp(WindowID frame, const Rect& groupFrame) const {
+    std::lock_guard lock(mutex_);
+    return barFrames_.caughtUp(frame, groupFrame);
+}
+
+void FrameOwner::rootChildChanged(const RootChildChange& change) {
+    std::lock_guard lock(mutex_);
+    if (barWindows_.contains(change.window)) return;  // a bar's own move
+    if (change.geometry) {
+        barFrames_.reported(change.window, *change.geometry, [this](WindowID frame) {
+            return std::any_of(bars_.begin(), bars_.end(),
+                               [&](const auto& followed) { return followed.second.bar.frame == frame; });
+        });
+    }
+    const auto port = port_.lock();
+    for (auto it = bars_.begin(); it != bars_.end();) {
+        FollowedBar& followed = it->second;
+        switch (BarFollowing::step(followed.bar, change.window, change.geometry, change.below)) {
+        case BarFollowing::Step::stay: ++it; break;
+        case BarFollowing::Step::place:
+            if (port) port->placeBar(followed.target, followed.bar.groupFrame);
+            ++it;
+            break;
+        case BarFollowing::Step::leave: forgetBar(it++); break;
+        }
+    }
+}
+
+void FrameOwner::forgetBar(std::unordered_map<const void*, FollowedBar>::iterator bar) {
+    barWindows_.erase(bar->second.target.strip);
+    barWindows_.erase(bar->second.target.backing);
+    bars_.erase(bar);
+}
+
+}  // namespace tessaly

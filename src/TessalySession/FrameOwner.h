@@ -33,18 +33,26 @@
 // one of a frame a follow here sent already for that read is not sent
 // twice. Any other write goes out.
 //
-// Commands: any thread (they are posted). Questions: any thread, under the
-// owner's lock. Everything else: the port's thread.
+// The shown tab bars are kept here too, on the frames they sit on, by the
+// rules of BarFollowing: the moment a frame's change is heard (on the
+// port's thread, or on its listener that wakes sooner), the bars on it are
+// put back on its top edge. The overlay manager tells which bar sits where
+// as it places it, and asks where a bar it is about to place belongs.
+//
+// Commands: any thread (they are posted). Questions and bars: any thread,
+// under the owner's lock. Everything else: the port's thread.
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "Platform/FramePort.h"
 #include "Platform/Uuid.h"
+#include "TessalySession/BarFollowing.h"
 #include "TessalySession/FollowGate.h"
 
 namespace tessaly {
@@ -144,6 +152,9 @@ private:
     void frameRead(const FollowRequest& read) override;
     void push() override;
     void windowGone(WindowID window) override;
+    void rootChildChanged(const RootChildChange& change) override;
+    void followBar(const void* bar, const std::optional<BarTarget>& target) override;
+    Rect caughtUp(WindowID frame, const Rect& groupFrame) const override;
 
     struct Told {
         Rect frame;
@@ -182,6 +193,10 @@ private:
         FramePort::Made made;
         bool later = false;  // a maximise: made elsewhere, in its turn
     };
+    struct FollowedBar {
+        BarTarget target;
+        BarFollowing::Bar bar;
+    };
 
     // Under mutex_, on the port's thread.
     void run(std::function<void(FrameOwner&)> command);
@@ -205,6 +220,7 @@ private:
     bool isBeforeWrites(const Window& w, const Rect& read, std::uint64_t written) const;
     const Window* find(WindowID window) const;
     double now() const;  // the port's clock
+    void forgetBar(std::unordered_map<const void*, FollowedBar>::iterator bar);
 
     // Held weakly: what is posted to the port holds the owner.
     const std::weak_ptr<FramePort> port_;
@@ -218,6 +234,11 @@ private:
     std::map<WindowID, double> minimizeChanged_;
     std::unordered_map<WindowID, Window> windows_;
     std::vector<Out> out_;  // what the next push sends, in order
+    // The bars kept on their frames, and what the root's children were
+    // reported at lately.
+    std::unordered_map<const void*, FollowedBar> bars_;
+    std::unordered_set<WindowID> barWindows_;  // their strips and backings
+    BarFollowing barFrames_;
 };
 
 }  // namespace tessaly

@@ -5,8 +5,9 @@
 // followed on what it reports from before the server had the write, and a
 // read before the session's newest write is known as such; a frame told a
 // moment ago is one the window passes through; a drag the session holds
-// puts the members behind the window at once while the button is held.
-// Virtual clock.
+// puts the members behind the window at once while the button is held; a
+// shown bar is put back on its frame as the frame reports, and only while
+// it is followed. Virtual clock.
 #include "TessalySession/FrameOwner.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,21 @@ public:
     void sendLater(WindowID window, Made made) override { sent.push_back({window, {}, static_cast<bool>(made)}); }
     bool isLeftButtonHeld() const override { return buttonHeld; }
     bool buttonHeld = false;
+    void placeBar(const BarTarget& target, const Rect& groupFrame) override {
+        barsPlaced.push_back({target.strip, groupFrame});
+    }
+    std::vector<Sent> barsPlaced;  // by strip
+    void followBar(const void* bar, const std::optional<BarTarget>& target) override {
+        owner.lock()->followBar(bar, target);
+    }
+    Rect caughtUp(WindowID frame, const Rect& groupFrame) const override {
+        return owner.lock()->caughtUp(frame, groupFrame);
+    }
+
+    // A root child (a window manager's frame, or a bar) reported a change.
+    void rootChild(WindowID window, const std::optional<Rect>& geometry, WindowID below = 0) {
+        owner.lock()->rootChildChanged({window, geometry, below});
+    }
 
     // The platform reads a new frame of `window` (`behind`: from before the
     // server had the writes made to it).
@@ -234,6 +250,31 @@ TEST_F(FrameOwnerScenario, AWindowThatJoinsIsNotFollowedWhereItWasDroppedBeforeT
     EXPECT_TRUE(take().empty());
     port->read(4, home);
     EXPECT_TRUE(take().empty()) << "the members are there";
+}
+
+TEST_F(FrameOwnerScenario, ABarGoesWithItsFrameFromHereUntilItIsLetGo) {
+    using Sent = RecordingPort::Sent;
+    constexpr WindowID frame = 100, strip = 50, backing = 51;
+    const BarTarget target{strip, backing, frame, home, 30, 8};
+    const void* bar = &target;
+    // Placed where the frame was reported: its moves take the bar along,
+    // its own moves and a member's read do not.
+    port->rootChild(frame, home);
+    port->followBar(bar, target);
+    port->rootChild(frame, moved);
+    port->rootChild(strip, Rect{0, 0, 10, 10});
+    port->read(1, moved);
+    EXPECT_EQ(port->barsPlaced, (std::vector<Sent>{{strip, moved}}));
+    EXPECT_EQ(port->caughtUp(frame, home), moved) << "the frame has only moved on since";
+    // A window put directly on the frame has the bar put back on top.
+    port->rootChild(900, std::nullopt, frame);
+    EXPECT_EQ(port->barsPlaced.size(), 2u);
+
+    // Let go (the overlay manager places it next): no move of an older
+    // placement goes out after that.
+    port->followBar(bar, std::nullopt);
+    port->rootChild(frame, further);
+    EXPECT_EQ(port->barsPlaced.size(), 2u);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <QScreen>
 
 #include "OverlayUI/Qt/BarCoverMask.h"
-#include "OverlayUI/Qt/BarFrameFollower.h"
 #include "OverlayUI/Qt/BarMoveFilter.h"
 #include "OverlayUI/Qt/PanelFrameCache.h"
 #include "OverlayUI/Qt/QtCrossPromptPanel.h"
@@ -13,10 +12,12 @@
 #include "OverlayUI/Qt/QtMenus.h"
 #include "OverlayUI/Qt/QtTabBarPanel.h"
 #include "OverlayUI/Qt/QtTabColorPanelController.h"
+#include "OverlayUI/Qt/X11PanelOps.h"
 #include "Platform/Qt/QtMainExecutor.h"
 #include "Platform/Qt/QtX11Coordinates.h"
 #include "Platform/X11/X11Compositing.h"
 #include "Platform/X11/X11Backend.h"
+#include "Platform/X11/X11FramePort.h"
 
 namespace tessaly {
 
@@ -24,7 +25,6 @@ QtOverlayFactory::QtOverlayFactory(std::shared_ptr<X11Backend> backend, std::sha
                                    std::shared_ptr<MainExecutor> mainExecutor, std::shared_ptr<Compositing> compositing)
     : backend_(backend),
       frames_(std::make_shared<PanelFrameCache>(backend)),
-      follower_(backend ? std::make_shared<BarFrameFollower>(backend) : nullptr),
       moveFilter_(backend ? std::make_shared<BarMoveFilter>() : nullptr),
       appearance_(std::move(appearance)),
       mainExecutor_(mainExecutor ? std::move(mainExecutor) : std::make_shared<QtMainExecutor>()),
@@ -80,6 +80,13 @@ QtOverlayFactory::~QtOverlayFactory() {
     windowManagerWatch_.cancel();  // synchronous: nothing is posted any more
 }
 
+void QtOverlayFactory::setFramePort(std::shared_ptr<X11FramePort> port) {
+    xcb_connection_t* connection = X11PanelOps::qtConnection();
+    if (!port || !connection) return;
+    port->setBarConnection(connection);
+    framePort_ = std::move(port);
+}
+
 std::unique_ptr<TabBarPanel> QtOverlayFactory::makeTabBarPanel(const Uuid& groupID) {
     QtTabBarPanel::Environment environment;
     environment.frames = frames_;
@@ -94,7 +101,7 @@ std::unique_ptr<TabBarPanel> QtOverlayFactory::makeTabBarPanel(const Uuid& group
         };
     }
     environment.registry = bars_;
-    environment.follower = follower_;
+    environment.follower = framePort_;
     environment.moveFilter = moveFilter_;
     environment.coverMask = coverMask_;
     environment.executor = mainExecutor_;

@@ -12,9 +12,9 @@
 //
 // With a backend, panels remember the frame each window they are ordered
 // against sits in (forgotten on the backend's reports), so re-ordering costs
-// no round trip, and shown bars follow their frames from the backend's event
-// thread (BarFrameFollower) without Qt reacting to each of those moves
-// (BarMoveFilter), and where the window manager will not keep bars
+// no round trip, shown bars are not moved by Qt's reactions to the moves
+// the frames' owner gives them at the server's speed (BarMoveFilter;
+// setFramePort), and where the window manager will not keep bars
 // between windows they are cut to look so (BarCoverMask); without one
 // (offscreen tests) none of this. With a system appearance, bars set to
 // follow it recolour when it changes. While a compositing manager runs
@@ -37,7 +37,7 @@ class QWidget;
 namespace tessaly {
 
 class BarCoverMask;
-class BarFrameFollower;
+class X11FramePort;
 class BarMoveFilter;
 class PanelFrameCache;
 class QtTabBarPanel;
@@ -66,6 +66,9 @@ public:
     // with the focus; by default the platform's activation, which wins
     // against the window manager's focus-stealing prevention.
     void setBringToFront(std::function<void(QWidget&)> bringToFront) { bringToFront_ = std::move(bringToFront); }
+    // Before the first bar: the port whose owner keeps shown bars on their
+    // frames. Without one (or off X11) bars go only where they are placed.
+    void setFramePort(std::shared_ptr<X11FramePort> port);
 
 private:
     // Tells the move filter what the running window manager's compositor
@@ -75,7 +78,7 @@ private:
 
     std::weak_ptr<X11Backend> backend_;
     std::shared_ptr<PanelFrameCache> frames_;
-    std::shared_ptr<BarFrameFollower> follower_;
+    std::shared_ptr<X11FramePort> framePort_;
     std::shared_ptr<BarMoveFilter> moveFilter_;
     std::shared_ptr<SystemAppearance> appearance_;
     std::shared_ptr<MainExecutor> mainExecutor_;

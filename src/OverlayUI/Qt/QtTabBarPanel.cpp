@@ -3,10 +3,10 @@
 #include "OverlayUI/BarPalette.h"
 #include "OverlayUI/Qt/BarBackingView.h"
 #include "OverlayUI/Qt/BarCoverMask.h"
-#include "OverlayUI/Qt/BarFrameFollower.h"
 #include "OverlayUI/Qt/BarMoveFilter.h"
 #include "OverlayUI/Qt/PanelFrameCache.h"
 #include "OverlayUI/Qt/TabBarView.h"
+#include "Platform/FramePort.h"
 #include "Platform/Qt/QtX11Connection.h"
 #include "Platform/Qt/QtX11Coordinates.h"
 
@@ -94,7 +94,7 @@ void QtTabBarPanel::updateBackingWithheld() {
 QtTabBarPanel::~QtTabBarPanel() {
     if (environment_.registry) environment_.registry->erase(this);
     if (!closed_) close();
-    if (environment_.follower) environment_.follower->follow(this, std::nullopt);
+    if (environment_.follower) environment_.follower->followBar(this, std::nullopt);
     watchMoves(false);
     if (environment_.coverMask) {
         for (const QtOverlayPanel* panel : {&strip_, &backing_}) {
@@ -114,12 +114,12 @@ void QtTabBarPanel::watchMoves(bool watch) {
 
 void QtTabBarPanel::updateFollowing(bool placed) {
     if (!environment_.follower) return;
-    std::optional<BarFrameFollower::Target> target;
+    std::optional<BarTarget> target;
     // Cut bars are not followed: the follower would restack them too.
     if (isShown_ && layout_ && layout_->backingFrame && strip_.relativeFrame() != 0 && strip_.orderedAbove() &&
         !isCut()) {
         const Rect& band = *layout_->backingFrame;
-        target = BarFrameFollower::Target{
+        target = BarTarget{
             .strip = strip_.windowNumber(),
             .backing = backing_.isVisible() ? backing_.windowNumber() : 0,
             .frame = strip_.relativeFrame(),
@@ -130,12 +130,12 @@ void QtTabBarPanel::updateFollowing(bool placed) {
     }
     // Ordered again against the frame it follows: the follower keeps the
     // bar where the frame has gone since the last placement.
-    const auto followed = [](const std::optional<BarFrameFollower::Target>& t) {
-        return t ? std::array{t->strip, t->backing, t->frame} : std::array<X11PanelOps::XWindow, 3>{};
+    const auto followed = [](const std::optional<BarTarget>& t) {
+        return t ? std::array{t->strip, t->backing, t->frame} : std::array<WindowID, 3>{};
     };
     if (!placed && target && followed(target) == followed_) return;
     followed_ = followed(target);
-    environment_.follower->follow(this, target);
+    environment_.follower->followBar(this, target);
 }
 
 void QtTabBarPanel::wireView() {
@@ -274,7 +274,7 @@ void QtTabBarPanel::place(const TabStripGeometry::BarLayout& requested) {
     const TabStripGeometry::BarLayout layout = caughtUp(requested);
     // Not followed meanwhile: a report of where the frame was, read while
     // this placement goes out, would put the bar back there after it.
-    if (environment_.follower) environment_.follower->follow(this, std::nullopt);
+    if (environment_.follower) environment_.follower->followBar(this, std::nullopt);
     view_->setStyle(layout.style);
     if (layout.backingFrame) {
         backing_.setFrame(*layout.backingFrame);

@@ -26,8 +26,8 @@ namespace tessaly {
 
 class BarBackingView;
 class BarCoverMask;
-class BarFrameFollower;
 class BarMoveFilter;
+class FramePort;
 class PanelFrameCache;
 class TabBarView;
 
@@ -41,8 +41,9 @@ public:
         std::function<bool()> systemIsDark;  // for the "system" appearance; absent: light
         // The live bars of the factory (each bar enters and leaves it itself).
         std::shared_ptr<std::set<QtTabBarPanel*>> registry;
-        // Keeps shown bars on their frames from the X11 event thread; may be null.
-        std::shared_ptr<BarFrameFollower> follower;
+        // Keeps shown bars on their frames at the server's speed (the
+        // frames' owner, through its port); may be null.
+        std::shared_ptr<FramePort> follower;
         // Keeps the bars' pure moves from Qt; may be null.
         std::shared_ptr<BarMoveFilter> moveFilter;
         // Cuts bars a window manager will not keep between windows; may be null.

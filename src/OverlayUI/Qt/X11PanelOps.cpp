@@ -12,12 +12,6 @@
 
 namespace tessaly::X11PanelOps {
 
-namespace {
-
-std::uint32_t pixel(double value) { return static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(value))); }
-
-}  // namespace
-
 xcb_connection_t* qtConnection() {
     // The platform never changes while an application lives.
     static const QGuiApplication* lookedUpFor = nullptr;
@@ -27,22 +21,6 @@ xcb_connection_t* qtConnection() {
         connection = QtX11Connection::get();
     }
     return connection;
-}
-
-void place(xcb_connection_t* c, XWindow window, const Rect& xPixels, XWindow sibling, bool above, bool flush) {
-    if (!c || window == 0 || sibling == 0 || !xPixels.isSane()) return;
-    const Rect r = xPixels.standardized();
-    const std::uint32_t values[] = {pixel(r.origin.x),
-                                    pixel(r.origin.y),
-                                    std::max<std::uint32_t>(1, pixel(r.size.width)),
-                                    std::max<std::uint32_t>(1, pixel(r.size.height)),
-                                    sibling,
-                                    static_cast<std::uint32_t>(above ? XCB_STACK_MODE_ABOVE : XCB_STACK_MODE_BELOW)};
-    xcb_configure_window(c, window,
-                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT |
-                             XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE,
-                         values);
-    if (flush) xcb_flush(c);
 }
 
 void restack(XWindow window, XWindow sibling, bool above) {

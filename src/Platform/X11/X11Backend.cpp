@@ -305,6 +305,7 @@ void X11Backend::dispatch(const X11Event& event) {
     } else {
         updateCache(event);
         followMembers(event);
+        followRootChild(event);
     }
     // A handler may unsubscribe (itself or another) while we go.
     std::vector<std::uint64_t> ids;
@@ -345,6 +346,16 @@ void X11Backend::followMembers(const X11Event& event) {
     // moves unseen until it is read again: the sink would judge the
     // session's writes by a frame the window has left.
     if (!followKept(event.window) && cache_.hasForgotten(event.window)) followWhereItShows(event.window);
+}
+
+void X11Backend::followRootChild(const X11Event& event) {
+    using Kind = X11Event::Kind;
+    if (!event.rootChild || (event.kind != Kind::frameChanged && event.kind != Kind::rootChildConfigured)) return;
+    const auto frames = frames_.lock();
+    if (!frames) return;
+    // A restack reported alone (circulation) carries no geometry.
+    frames->rootChildChanged({event.frameWindow, event.hasGeometry ? std::optional<Rect>(event.geometry) : std::nullopt,
+                              event.aboveSibling});
 }
 
 void X11Backend::followWhereItShows(xcb_window_t window) {

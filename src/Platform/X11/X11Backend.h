@@ -103,12 +103,14 @@ public:
     bool setConnectionLostHandler(std::function<void()> handler);
 
     // Hears, on the reader's thread and under its dispatch, of every client's
-    // new frame the moment it is read (before any subscriber), of the end
-    // of each batch of work posted here, and of a client's end.
+    // new frame and every root child's change the moment they are read
+    // (before any subscriber), of the end of each batch of work posted
+    // here, and of a client's end.
     class FrameSink {
     public:
         virtual ~FrameSink() = default;
         virtual void frameRead(const FollowRequest& read) = 0;
+        virtual void rootChildChanged(const RootChildChange& /*change*/) {}
         virtual void batchEnded() = 0;
         virtual void windowGone(WindowID window) = 0;
     };
@@ -162,6 +164,8 @@ private:
     void updateCache(const X11Event& event);
     // Under dispatchMutex_, after updateCache.
     void followMembers(const X11Event& event);
+    // Tells the frame sink of a root child's change (the frames bars sit on).
+    void followRootChild(const X11Event& event);
     void followWhereItShows(xcb_window_t window);
     // `ifMoved`: only where the frame is not the one the sink had last.
     // False when memory does not hold the client whole.

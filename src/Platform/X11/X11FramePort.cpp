@@ -1,6 +1,7 @@
 #include "Platform/X11/X11FramePort.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tessaly {
 
@@ -37,6 +38,11 @@ void X11FramePort::post(std::function<void()> command) {
     });
 }
 
+std::shared_ptr<FramePort::Owner> X11FramePort::owner() const {
+    std::lock_guard lock(mutex_);
+    return owner_.lock();
+}
+
 void X11FramePort::frameRead(const FollowRequest& read) {
     std::shared_ptr<Owner> owner;
     FollowRequest r = read;
@@ -55,12 +61,7 @@ void X11FramePort::frameRead(const FollowRequest& read) {
 void X11FramePort::batchEnded() { pushAndFlush(); }
 
 void X11FramePort::pushAndFlush() {
-    std::shared_ptr<Owner> owner;
-    {
-        std::lock_guard lock(mutex_);
-        owner = owner_.lock();
-    }
-    if (owner) owner->push();
+    if (const auto owner = this->owner()) owner->push();
     if (sentNow_.empty()) return;
     // One mark behind all of them.
     const std::uint64_t mark = backend_->mark();
@@ -78,12 +79,7 @@ void X11FramePort::windowGone(WindowID window) {
         std::lock_guard lock(mutex_);
         writesOf_.erase(window);
     }
-    std::shared_ptr<Owner> owner;
-    {
-        std::lock_guard lock(mutex_);
-        owner = owner_.lock();
-    }
-    if (owner) owner->windowGone(window);
+    if (const auto owner = this->owner()) owner->windowGone(window);
 }
 
 void X11FramePort::setSentObserver(std::function<void(WindowID, const Rect&)> observer) {
@@ -139,6 +135,83 @@ void X11FramePort::sendLater(WindowID window, Made made) {
             }
         });
     });
+}
+
+// ---- Bars ----
+
+void X11FramePort::setBarConnection(xcb_connection_t* connection) {
+    if (!connection || barConnection_.exchange(connection)) return;
+    watch_ = std::make_unique<X11FrameWatch>(backend_->display(),
+                                             [this](const X11FrameWatch::Report& report) { watched(report); });
+}
+
+void X11FramePort::followBar(const void* bar, const std::optional<BarTarget>& target) {
+    if (!barConnection_.load()) return;
+    const auto owner = this->owner();
+    if (!owner) return;
+    owner->followBar(bar, target);
+    if (target && target->frame) watch_->watch(target->frame);
+}
+
+Rect X11FramePort::caughtUp(WindowID frame, const Rect& groupFrame) const {
+    const auto owner = this->owner();
+    return owner ? owner->caughtUp(frame, groupFrame) : groupFrame;
+}
+
+void X11FramePort::rootChildChanged(const RootChildChange& change) {
+    if (change.geometry) {
+        std::lock_guard lock(watchedMutex_);
+        // Heard already from the watch, and maybe a newer change since.
+        if (watchedFrames_.contains(change.window)) return;
+    }
+    if (const auto owner = this->owner()) owner->rootChildChanged(change);
+}
+
+void X11FramePort::watched(const X11FrameWatch::Report& report) {
+    {
+        std::lock_guard lock(watchedMutex_);
+        if (report.gone) {
+            watchedFrames_.erase(report.window);
+            return;
+        }
+        watchedFrames_.insert(report.window);
+    }
+    // Whatever now sits on it is told by the reader: only the frame's own bars go back.
+    if (const auto owner = this->owner()) owner->rootChildChanged({report.window, report.geometry, 0});
+}
+
+namespace {
+
+std::uint32_t pixel(double value) { return static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(value))); }
+
+// Moves and sizes `window` to `r` and stacks it directly above or below
+// `sibling`, in one ConfigureWindow.
+void configure(xcb_connection_t* c, xcb_window_t window, const Rect& r, xcb_window_t sibling, bool above) {
+    if (window == 0 || sibling == 0 || !r.isSane()) return;
+    const Rect s = r.standardized();
+    const std::uint32_t values[] = {pixel(s.origin.x),
+                                    pixel(s.origin.y),
+                                    std::max<std::uint32_t>(1, pixel(s.size.width)),
+                                    std::max<std::uint32_t>(1, pixel(s.size.height)),
+                                    sibling,
+                                    static_cast<std::uint32_t>(above ? XCB_STACK_MODE_ABOVE : XCB_STACK_MODE_BELOW)};
+    xcb_configure_window(c, window,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT |
+                             XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE,
+                         values);
+}
+
+}  // namespace
+
+void X11FramePort::placeBar(const BarTarget& target, const Rect& g) {
+    xcb_connection_t* c = barConnection_.load();
+    if (!c) return;
+    configure(c, target.strip, Rect(g.minX(), g.minY() - target.stripHeight, g.width(), target.stripHeight),
+              target.frame, true);
+    if (target.backing) {
+        configure(c, target.backing, Rect(g.minX(), g.minY(), g.width(), target.backingReach), target.frame, false);
+    }
+    xcb_flush(c);
 }
 
 }  // namespace tessaly

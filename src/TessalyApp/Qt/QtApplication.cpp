@@ -5,6 +5,7 @@
 #include "Platform/Log.h"
 #include "Platform/ThreadQueueFactory.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/X11/X11FramePort.h"
 #include "Platform/X11/X11Platform.h"
 #include "TessalyApp/AppDelegate.h"
 #include "TessalyApp/CommandLine.h"
@@ -165,6 +166,7 @@ int QtApplication::run(int argc, char** argv) {
     const auto appearance = std::make_shared<QtSystemAppearance>();
     const auto overlayFactory = std::make_shared<QtOverlayFactory>(x11->backend(), appearance);
     overlayFactory->setBringToFront([](QWidget& widget) { QtWindowActivation::bringToFront(widget); });
+    overlayFactory->setFramePort(std::dynamic_pointer_cast<X11FramePort>(platform.framePort));
 
     AppDelegate::Services services;
     services.platform = platform;

@@ -24,8 +24,10 @@
 #include "OverlayUI/Qt/QtTabBarPanel.h"
 #include "Platform/Qt/QtMainExecutor.h"
 #include "Platform/ThreadQueueFactory.h"
+#include "Platform/X11/X11FramePort.h"
 #include "Platform/X11/X11Platform.h"
 #include "RecordingTabBarDelegate.h"
+#include "TessalySession/FrameOwner.h"
 
 namespace tessaly::test {
 
@@ -59,6 +61,9 @@ protected:
         const auto services =
             platform->services(std::make_shared<SystemClock>(), main, std::make_shared<ThreadQueueFactory>());
         factory = std::make_shared<QtOverlayFactory>(platform->backend(), nullptr, main);
+        // Shown bars are kept on their frames by the frames' owner, as in the program.
+        factory->setFramePort(std::dynamic_pointer_cast<X11FramePort>(services.framePort));
+        frameOwner = FrameOwner::make(services.framePort);
         manager = std::make_shared<OverlayManager>(std::make_shared<PublicZOrderSync>(), nullptr, factory, services);
         // There is no system overview on X11.
         manager->missionControlProbe = [] { return false; };
@@ -69,6 +74,7 @@ protected:
         if (manager) manager->shutdown();
         manager.reset();
         factory.reset();
+        frameOwner.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         platform.reset();
     }
@@ -198,6 +204,7 @@ protected:
 
     std::unique_ptr<X11Platform> platform;
     std::shared_ptr<QtOverlayFactory> factory;
+    std::shared_ptr<FrameOwner> frameOwner;
     std::shared_ptr<OverlayManager> manager;
     std::shared_ptr<RecordingTabBarDelegate> delegate = std::make_shared<RecordingTabBarDelegate>();
 };

@@ -1,4 +1,4 @@
-#include "OverlayUI/BarFollowing.h"
+#include "TessalySession/BarFollowing.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 // server reports that frame, ahead of the overlay manager's own placement:
 // what the frames were reported at lately, and per bar whether a report is
 // followed, waited past, or left to the overlay manager. No locks and no
-// server here: the follower that carries the answers out holds one of these
-// under its own lock.
+// server here: the frame owner, which carries the answers out, holds one of
+// these under its lock.
 //
 // A bar is followed only from a report of the frame with the group frame
 // it was placed for: one of the frame's own last few reported geometries

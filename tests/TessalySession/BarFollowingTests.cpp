@@ -2,7 +2,7 @@
 // overlay manager's placement.
 #include <gtest/gtest.h>
 
-#include "OverlayUI/BarFollowing.h"
+#include "TessalySession/BarFollowing.h"
 
 namespace tessaly {
 namespace {
