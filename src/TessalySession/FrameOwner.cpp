@@ -323,7 +323,7 @@ std::optional<Rect> FrameOwner::reported(WindowID window) const {
 namespace tessaly {
 
 void FrameOwner::followBar(const void* bar, const std::optional<BarTarget>& target) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(barMutex_);
     if (const auto old = bars_.find(bar); old != bars_.end()) forgetBar(old);
     if (!target || target->strip == 0 || target->frame == 0) return;
     const BarFollowing::Placed placed = barFrames_.placed(target->frame, target->groupFrame);
@@ -335,12 +335,12 @@ void FrameOwner::followBar(const void* bar, const std::optional<BarTarget>& targ
 }
 
 Rect FrameOwner::caughtUp(WindowID frame, const Rect& groupFrame) const {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(barMutex_);
     return barFrames_.caughtUp(frame, groupFrame);
 }
 
 void FrameOwner::rootChildChanged(const RootChildChange& change) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(barMutex_);
     if (barWindows_.contains(change.window)) return;  // a bar's own move
     if (change.geometry) {
         barFrames_.reported(change.window, *change.geometry, [this](WindowID frame) {

@@ -39,8 +39,9 @@
 // put back on its top edge. The overlay manager tells which bar sits where
 // as it places it, and asks where a bar it is about to place belongs.
 //
-// Commands: any thread (they are posted). Questions and bars: any thread,
-// under the owner's lock. Everything else: the port's thread.
+// Commands: any thread (they are posted). Questions: any thread, under the
+// owner's lock. Bars: any thread, under the bars' lock. Everything else:
+// the port's thread.
 #include <deque>
 #include <map>
 #include <memory>
@@ -235,7 +236,9 @@ private:
     std::unordered_map<WindowID, Window> windows_;
     std::vector<Out> out_;  // what the next push sends, in order
     // The bars kept on their frames, and what the root's children were
-    // reported at lately.
+    // reported at lately: under a lock of their own, so that a bar's move
+    // heard on the port's listener never waits for a read of a member.
+    mutable std::mutex barMutex_;
     std::unordered_map<const void*, FollowedBar> bars_;
     std::unordered_set<WindowID> barWindows_;  // their strips and backings
     BarFollowing barFrames_;

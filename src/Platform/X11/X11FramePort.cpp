@@ -13,7 +13,7 @@ std::shared_ptr<X11FramePort> X11FramePort::make(std::shared_ptr<X11Backend> bac
 }
 
 void X11FramePort::attach(std::weak_ptr<Owner> owner) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(ownerMutex_);
     owner_ = std::move(owner);
 }
 
@@ -39,21 +39,20 @@ void X11FramePort::post(std::function<void()> command) {
 }
 
 std::shared_ptr<FramePort::Owner> X11FramePort::owner() const {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(ownerMutex_);
     return owner_.lock();
 }
 
 void X11FramePort::frameRead(const FollowRequest& read) {
-    std::shared_ptr<Owner> owner;
+    const auto owner = this->owner();
+    if (!owner) return;
     FollowRequest r = read;
     {
         std::lock_guard lock(mutex_);
-        owner = owner_.lock();
         if (const auto w = writesOf_.find(read.source); w != writesOf_.end()) {
             r.behindWrites = w->second.unmade > 0 || w->second.mark > backend_->marksSeen();
         }
     }
-    if (!owner) return;
     owner->frameRead(r);
     pushAndFlush();
 }

@@ -79,7 +79,9 @@ private:
 
     mutable std::mutex mutex_;
     std::function<void(WindowID, const Rect&)> sentObserver_;  // under mutex_
-    std::weak_ptr<Owner> owner_;                  // under mutex_
+    // Apart from mutex_: looked up on every thread that hears of a frame.
+    mutable std::mutex ownerMutex_;
+    std::weak_ptr<Owner> owner_;                  // under ownerMutex_
     std::deque<std::function<void()>> commands_;  // under mutex_: posted, not run yet
     bool drainPosted_ = false;                    // under mutex_
     // Per window, under mutex_: the writes handed to `writes_` not made yet,
