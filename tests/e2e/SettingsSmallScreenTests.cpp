@@ -64,8 +64,15 @@ TEST_F(SettingsSmallScreenTest, TheWindowFitsAndEveryControlOfEveryPageCanBeReac
         std::string first;
         // The focus after a key: the toolkit tells of it a moment after the
         // key, so one that has not moved from `before` yet is read again
-        // for a while (a page with a single stop keeps it).
+        // for a while (a page with a single stop keeps it). It starts where
+        // the page left it: else a busy toolkit's word from before the first
+        // key would count as its answer, and the focus it then goes on to,
+        // told late, could be passed over for the next one (a page with two
+        // stops comes round to the first before its second is heard).
         std::string before;
+        for (const auto& a : a11y_->snapshot(pid())) {
+            if (a.has(Accessible::focused) && a.depth > 1) before = a.path;
+        }
         const auto focusedNow = [&](std::optional<Accessible>& focused, std::vector<Accessible>& now) {
             const auto read = [&](bool moved) {
                 return a11y_->waitUntil(
