@@ -32,6 +32,19 @@ protected:
         pid_t inactivePid = -1;  // the inactive member's client
     };
 
+    // The root's child the pointer is over, for a failure's message.
+    std::string underPointer(const Pair& pair) {
+        const auto& x = desktop->connection();
+        const auto reply = xcbReply(x.get(), xcb_query_pointer_reply, xcb_query_pointer(x.get(), x.root()));
+        const xcb_window_t under = reply ? reply->child : kNoWindow;
+        if (under == user->screen.frameWindow(pair.active)) return "the active member's frame";
+        if (under == user->screen.frameWindow(pair.inactive)) return "the other member's frame";
+        for (const auto& bar : user->bars()) {
+            if (bar.window == under) return "a bar at " + DesktopUser::describe(bar.rect);
+        }
+        return "window " + std::to_string(under);
+    }
+
     // Two xterms side by side, grouped by dragging the second onto the first.
     std::optional<Pair> groupedXterms(const std::string& name, int top) {
         const auto left = desktop->launchXterm(name + "-left", "80x20+60+" + std::to_string(top));
@@ -168,11 +181,13 @@ TEST_F(GroupingTest, TheGroupFollowsItsActiveWindowWhenItIsDraggedOrResized) {
         // arrival for one on the window's inside.
         user->input.moveTo(corner);
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        const std::string pressedOn = underPointer(*pair);
         user->input.press(1);
         resized = user->movePointer(corner, Point{corner.x + 120, corner.y + 80}, DesktopUser::kDragStep, sizeFollows,
                                     std::chrono::seconds(2));
         user->input.release(1);
-        attempts += " " + DesktopUser::describe(from) + " -> " + DesktopUser::describe(user->frame(pair->active)) + ";";
+        attempts += " " + DesktopUser::describe(from) + " -> " + DesktopUser::describe(user->frame(pair->active)) +
+                    " (pressed on " + pressedOn + ");";
     }
     ASSERT_TRUE(resized) << "openbox did not resize the window by its corner:" << attempts;
     ASSERT_TRUE(user->waitUntil([&] { return user->frame(pair->active).size.width > before.size.width + 60; }))
