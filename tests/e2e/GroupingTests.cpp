@@ -45,6 +45,24 @@ protected:
         return "window " + std::to_string(under);
     }
 
+    // Whether another client holds the pointer now (a move that never
+    // ended, say), for a failure's message: the test's own grab is let go
+    // at once.
+    std::string pointerHeld() {
+        const auto& x = desktop->connection();
+        const auto reply = xcbReply(x.get(), xcb_grab_pointer_reply,
+                                    xcb_grab_pointer(x.get(), 0, x.root(), 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                                                     XCB_NONE, XCB_NONE, XCB_CURRENT_TIME));
+        if (!reply) return "";
+        if (reply->status == XCB_GRAB_STATUS_SUCCESS) {
+            xcb_ungrab_pointer(x.get(), XCB_CURRENT_TIME);
+            x.flush();
+            return "";
+        }
+        return reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED ? ", the pointer held by another client"
+                                                                 : ", grab status " + std::to_string(reply->status);
+    }
+
     // Two xterms side by side, grouped by dragging the second onto the first.
     std::optional<Pair> groupedXterms(const std::string& name, int top) {
         const auto left = desktop->launchXterm(name + "-left", "80x20+60+" + std::to_string(top));
@@ -187,7 +205,7 @@ TEST_F(GroupingTest, TheGroupFollowsItsActiveWindowWhenItIsDraggedOrResized) {
                                     std::chrono::seconds(2));
         user->input.release(1);
         attempts += " " + DesktopUser::describe(from) + " -> " + DesktopUser::describe(user->frame(pair->active)) +
-                    " (pressed on " + pressedOn + ");";
+                    " (pressed on " + pressedOn + (resized ? std::string() : pointerHeld()) + ");";
     }
     ASSERT_TRUE(resized) << "openbox did not resize the window by its corner:" << attempts;
     ASSERT_TRUE(user->waitUntil([&] { return user->frame(pair->active).size.width > before.size.width + 60; }))
