@@ -48,17 +48,6 @@ public:
         barsPlaced.push_back({target.strip, groupFrame});
     }
     std::vector<Sent> barsPlaced;  // by strip
-    void followBar(const void* bar, const std::optional<BarTarget>& target) override {
-        owner.lock()->followBar(bar, target);
-    }
-    Rect caughtUp(WindowID frame, const Rect& groupFrame) const override {
-        return owner.lock()->caughtUp(frame, groupFrame);
-    }
-
-    // A root child (a window manager's frame, or a bar) reported a change.
-    void rootChild(WindowID window, const std::optional<Rect>& geometry, WindowID below = 0) {
-        owner.lock()->rootChildChanged({window, geometry, below});
-    }
 
     // The platform reads a new frame of `window` (`behind`: from before the
     // server had the writes made to it).
@@ -256,24 +245,24 @@ TEST_F(FrameOwnerScenario, ABarGoesWithItsFrameFromHereUntilItIsLetGo) {
     using Sent = RecordingPort::Sent;
     constexpr WindowID frame = 100, strip = 50, backing = 51;
     const BarTarget target{strip, backing, frame, home, 30, 8};
-    const void* bar = &target;
+    FramePort::Owner& bars = *owner;  // as the port hands it the bars and the root's children
     // Placed where the frame was reported: its moves take the bar along,
     // its own moves and a member's read do not.
-    port->rootChild(frame, home);
-    port->followBar(bar, target);
-    port->rootChild(frame, moved);
-    port->rootChild(strip, Rect{0, 0, 10, 10});
+    bars.rootChildChanged({frame, home});
+    bars.followBar(&target, target);
+    bars.rootChildChanged({frame, moved});
+    bars.rootChildChanged({strip, Rect{0, 0, 10, 10}});
     port->read(1, moved);
     EXPECT_EQ(port->barsPlaced, (std::vector<Sent>{{strip, moved}}));
-    EXPECT_EQ(port->caughtUp(frame, home), moved) << "the frame has only moved on since";
+    EXPECT_EQ(bars.caughtUp(frame, home), moved) << "the frame has only moved on since";
     // A window put directly on the frame has the bar put back on top.
-    port->rootChild(900, std::nullopt, frame);
+    bars.rootChildChanged({900, std::nullopt, frame});
     EXPECT_EQ(port->barsPlaced.size(), 2u);
 
     // Let go (the overlay manager places it next): no move of an older
     // placement goes out after that.
-    port->followBar(bar, std::nullopt);
-    port->rootChild(frame, further);
+    bars.followBar(&target, std::nullopt);
+    bars.rootChildChanged({frame, further});
     EXPECT_EQ(port->barsPlaced.size(), 2u);
 }
 

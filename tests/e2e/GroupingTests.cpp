@@ -32,35 +32,24 @@ protected:
         pid_t inactivePid = -1;  // the inactive member's client
     };
 
-    // The root's child the pointer is over, for a failure's message.
-    std::string underPointer(const Pair& pair) {
+    // For a failure's message: the root's child the pointer is over and,
+    // `afterPress`, whether another client still holds the pointer (a move
+    // that never ended, say; the test's own grab is let go at once).
+    std::string underPointer(const Pair& pair, bool afterPress = false) {
         const auto& x = desktop->connection();
         const auto reply = xcbReply(x.get(), xcb_query_pointer_reply, xcb_query_pointer(x.get(), x.root()));
         const xcb_window_t under = reply ? reply->child : kNoWindow;
-        if (under == user->screen.frameWindow(pair.active)) return "the active member's frame";
-        if (under == user->screen.frameWindow(pair.inactive)) return "the other member's frame";
-        for (const auto& bar : user->bars()) {
-            if (bar.window == under) return "a bar at " + DesktopUser::describe(bar.rect);
-        }
-        return "window " + std::to_string(under);
-    }
-
-    // Whether another client holds the pointer now (a move that never
-    // ended, say), for a failure's message: the test's own grab is let go
-    // at once.
-    std::string pointerHeld() {
-        const auto& x = desktop->connection();
-        const auto reply = xcbReply(x.get(), xcb_grab_pointer_reply,
-                                    xcb_grab_pointer(x.get(), 0, x.root(), 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
-                                                     XCB_NONE, XCB_NONE, XCB_CURRENT_TIME));
-        if (!reply) return "";
-        if (reply->status == XCB_GRAB_STATUS_SUCCESS) {
-            xcb_ungrab_pointer(x.get(), XCB_CURRENT_TIME);
-            x.flush();
-            return "";
-        }
-        return reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED ? ", the pointer held by another client"
-                                                                 : ", grab status " + std::to_string(reply->status);
+        std::string said = under == user->screen.frameWindow(pair.active)     ? "the active member's frame"
+                           : under == user->screen.frameWindow(pair.inactive) ? "the other member's frame"
+                                                                              : "window " + std::to_string(under);
+        if (!afterPress) return said;
+        const auto grab = xcbReply(x.get(), xcb_grab_pointer_reply,
+                                   xcb_grab_pointer(x.get(), 0, x.root(), 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                                                    XCB_NONE, XCB_NONE, XCB_CURRENT_TIME));
+        if (grab && grab->status == XCB_GRAB_STATUS_SUCCESS) xcb_ungrab_pointer(x.get(), XCB_CURRENT_TIME);
+        x.flush();
+        return grab && grab->status == XCB_GRAB_STATUS_ALREADY_GRABBED ? said + ", the pointer held by another client"
+                                                                       : said;
     }
 
     // Two xterms side by side, grouped by dragging the second onto the first.
@@ -205,7 +194,7 @@ TEST_F(GroupingTest, TheGroupFollowsItsActiveWindowWhenItIsDraggedOrResized) {
                                     std::chrono::seconds(2));
         user->input.release(1);
         attempts += " " + DesktopUser::describe(from) + " -> " + DesktopUser::describe(user->frame(pair->active)) +
-                    " (pressed on " + pressedOn + (resized ? std::string() : pointerHeld()) + ");";
+                    " (pressed on " + pressedOn + (resized ? "" : "; after: " + underPointer(*pair, true)) + ");";
     }
     ASSERT_TRUE(resized) << "openbox did not resize the window by its corner:" << attempts;
     ASSERT_TRUE(user->waitUntil([&] { return user->frame(pair->active).size.width > before.size.width + 60; }))

@@ -8,18 +8,11 @@
 #include <poll.h>
 
 #include <chrono>
-#include <cmath>
 #include <map>
 #include <mutex>
 #include <vector>
 
 namespace tessaly {
-
-namespace {
-
-std::uint32_t pixel(double value) { return static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(value))); }
-
-}  // namespace
 
 bool QtX11Connection::isAvailable() { return get() != nullptr; }
 
@@ -49,18 +42,9 @@ void QtX11Connection::sync() {
 
 bool QtX11Connection::configure(WId window, const Rect& xPixels, std::optional<xcb_window_t> aboveSibling) {
     xcb_connection_t* c = get();
-    if (!c || window == 0 || !xPixels.isSane()) return false;
-    const Rect r = xPixels.standardized();
-    std::vector<std::uint32_t> values{pixel(r.origin.x), pixel(r.origin.y),
-                                      std::max<std::uint32_t>(1, pixel(r.size.width)),
-                                      std::max<std::uint32_t>(1, pixel(r.size.height))};
-    std::uint16_t mask = XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
-    if (aboveSibling && *aboveSibling != kNoWindow) {
-        mask |= XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE;
-        values.push_back(*aboveSibling);
-        values.push_back(XCB_STACK_MODE_ABOVE);
+    if (!c || !configureWindow(c, static_cast<xcb_window_t>(window), xPixels, aboveSibling.value_or(kNoWindow))) {
+        return false;
     }
-    xcb_configure_window(c, static_cast<xcb_window_t>(window), mask, values.data());
     xcb_flush(c);
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -24,6 +25,22 @@ std::optional<std::uint32_t> propertyCardinal(const xcb_get_property_reply_t* re
     const auto values = propertyCardinals(reply);
     if (values.empty()) return std::nullopt;
     return values.front();
+}
+
+bool configureWindow(xcb_connection_t* c, xcb_window_t window, const Rect& r, xcb_window_t sibling, bool above) {
+    if (window == kNoWindow || !r.isSane()) return false;
+    const Rect s = r.standardized();
+    const auto pixel = [](double value) { return static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(value))); };
+    const std::uint32_t values[] = {pixel(s.origin.x),
+                                    pixel(s.origin.y),
+                                    std::max<std::uint32_t>(1, pixel(s.size.width)),
+                                    std::max<std::uint32_t>(1, pixel(s.size.height)),
+                                    sibling,
+                                    static_cast<std::uint32_t>(above ? XCB_STACK_MODE_ABOVE : XCB_STACK_MODE_BELOW)};
+    std::uint16_t mask = XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
+    if (sibling != kNoWindow) mask |= XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE;
+    xcb_configure_window(c, window, mask, values);
+    return true;
 }
 
 namespace {

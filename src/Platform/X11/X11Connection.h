@@ -10,6 +10,8 @@
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
+#include "Platform/Geometry.h"
+
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -195,6 +197,13 @@ std::optional<std::uint32_t> propertyCardinal(const xcb_get_property_reply_t* re
 std::string propertyText(const xcb_get_property_reply_t* reply, xcb_atom_t utf8Atom);
 // The NUL-separated strings of an 8-bit property (WM_CLASS).
 std::vector<std::string> propertyStrings(const xcb_get_property_reply_t* reply);
+
+// Moves and sizes `window` to `r` (rounded to whole pixels, at least 1 x 1)
+// with one ConfigureWindow; with a `sibling` (a child of the root) it is
+// also stacked directly above or below that window. Not flushed. False for
+// a rectangle that is no place.
+bool configureWindow(xcb_connection_t* c, xcb_window_t window, const Rect& r, xcb_window_t sibling = kNoWindow,
+                     bool above = true);
 
 class X11Connection {
 public:

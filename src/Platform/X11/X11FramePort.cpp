@@ -1,7 +1,6 @@
 #include "Platform/X11/X11FramePort.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace tessaly {
 
@@ -179,36 +178,14 @@ void X11FramePort::watched(const X11FrameWatch::Report& report) {
     if (const auto owner = this->owner()) owner->rootChildChanged({report.window, report.geometry, 0});
 }
 
-namespace {
-
-std::uint32_t pixel(double value) { return static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(value))); }
-
-// Moves and sizes `window` to `r` and stacks it directly above or below
-// `sibling`, in one ConfigureWindow.
-void configure(xcb_connection_t* c, xcb_window_t window, const Rect& r, xcb_window_t sibling, bool above) {
-    if (window == 0 || sibling == 0 || !r.isSane()) return;
-    const Rect s = r.standardized();
-    const std::uint32_t values[] = {pixel(s.origin.x),
-                                    pixel(s.origin.y),
-                                    std::max<std::uint32_t>(1, pixel(s.size.width)),
-                                    std::max<std::uint32_t>(1, pixel(s.size.height)),
-                                    sibling,
-                                    static_cast<std::uint32_t>(above ? XCB_STACK_MODE_ABOVE : XCB_STACK_MODE_BELOW)};
-    xcb_configure_window(c, window,
-                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT |
-                             XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE,
-                         values);
-}
-
-}  // namespace
-
 void X11FramePort::placeBar(const BarTarget& target, const Rect& g) {
     xcb_connection_t* c = barConnection_.load();
-    if (!c) return;
-    configure(c, target.strip, Rect(g.minX(), g.minY() - target.stripHeight, g.width(), target.stripHeight),
-              target.frame, true);
+    if (!c || target.frame == kNoWindow) return;  // placed against its frame only
+    configureWindow(c, target.strip, Rect(g.minX(), g.minY() - target.stripHeight, g.width(), target.stripHeight),
+                    target.frame, true);
     if (target.backing) {
-        configure(c, target.backing, Rect(g.minX(), g.minY(), g.width(), target.backingReach), target.frame, false);
+        configureWindow(c, target.backing, Rect(g.minX(), g.minY(), g.width(), target.backingReach), target.frame,
+                        false);
     }
     xcb_flush(c);
 }
