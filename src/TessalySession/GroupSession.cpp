@@ -46,7 +46,7 @@ GroupSession::GroupSession(Services services, bool usePublicZSync)
     wireEngine();
     windowSystem_->onEvent = guarded([this](const WindowSystemEvent& event) { handleWindowEvent(event); });
     if (platform.framePort) {
-        frameOwner_ = FrameOwner::make(platform.framePort);
+        ownerLink_.emplace(platform.framePort);
         windowSystem_->frameWriter = [this](WindowID window, ProcessID pid, const Rect& frame, bool maximizes,
                                             std::function<void()> made) {
             writeThroughOwner(window, pid, frame, maximizes, std::move(made));
@@ -145,7 +145,7 @@ void GroupSession::shutdown() {
     // and the window system no longer reads frames for nobody.
     windowSystem_->onEvent = nullptr;
     // The writes asked for so far still go out; nothing follows any more.
-    if (frameOwner_) frameOwner_->stopFollowing();
+    if (ownerLink_) ownerLink_->owner().stopFollowing();
     alive_.reset();
 }
 

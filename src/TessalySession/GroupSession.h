@@ -72,6 +72,7 @@
 #include "TessalyCore/WindowDiscovery.h"
 #include "TessalyCore/WindowSystemEvent.h"
 #include "TessalySession/FrameOwner.h"
+#include "TessalySession/FrameOwnerLink.h"
 #include "TessalyCore/ZoomRecord.h"
 #include "TessalySession/BarDragSession.h"
 #include "TessalySession/BarDropOutcome.h"
@@ -331,7 +332,7 @@ public:
     MaximizedAxes reportedMaximized(WindowID windowID) const;
     const SnapBackBudget& snapBackBudget() const { return snapBackBudget_; }
     // The owner of the frames told to the window manager; null without a frame port.
-    const FrameOwner* frameOwner() const { return frameOwner_.get(); }
+    const FrameOwner* frameOwner() const { return ownerLink_ ? &ownerLink_->owner() : nullptr; }
     const std::set<Uuid>& pointerSettlePending() const { return pointerSettlePending_; }
     const DockBadgeMonitor& badgeMonitor() const { return *badgeMonitor_; }
     const HotkeyManager* hotkeys() const { return hotkeys_.get(); }
@@ -532,7 +533,7 @@ private:
     class Turn {
     public:
         explicit Turn(GroupSession& session) : session_(session) {
-            if (session_.turnDepth_++ == 0 && session_.frameOwner_) batch_.emplace(*session_.frameOwner_);
+            if (session_.turnDepth_++ == 0 && session_.ownerLink_) batch_.emplace(session_.ownerLink_->owner());
         }
         ~Turn() {
             if (--session_.turnDepth_ == 0) session_.tellOwner();
@@ -553,27 +554,12 @@ private:
     void writeThroughOwner(WindowID window, ProcessID pid, const Rect& frame, bool maximizes,
                            std::function<void()> made);
     // Where the window's report of `frame` stands with the owner, asked
-    // once (see FrameOwner::Standing): before the newest write the session
-    // asked for it only where the session asked for any.
+    // once (see FrameOwnerLink::standing); nowhere without an owner.
     FrameOwner::Standing readStanding(WindowID windowID, const Rect& frame) const;
     // Once the owner has heard everything read so far, asks again whether
     // the report of `frame` was one from before the newest write, and has
     // the window reported again if it no longer is; once per write.
     void lookAgainAfterOwnWrite(WindowID windowID, const Rect& frame);
-    // While it lives, the session's writes answer the read `frame` of
-    // `source` (an adoption of the active member's frame).
-    class Adoption {
-    public:
-        Adoption(GroupSession& session, WindowID source, const Rect& frame) : session_(session) {
-            session_.adopting_ = FrameOwner::Basis{source, frame};
-        }
-        ~Adoption() { session_.adopting_.reset(); }
-        Adoption(const Adoption&) = delete;
-        Adoption& operator=(const Adoption&) = delete;
-
-    private:
-        GroupSession& session_;
-    };
 
     // ---- Engine events and member tracking (GroupSession.cpp) ----
     void handleGroupEvent(const GroupEvent& event);
@@ -877,24 +863,10 @@ private:
     std::map<WindowID, WindowID> tabbedAsideHost_;
     OSFocusGate osFocusGate_{focusVerdictTTL};
     DisplaySettleState settleState_;
-    // The one owner of the frames told to the window manager; null where
-    // the platform has no frame port (frames are then written here).
-    std::shared_ptr<FrameOwner> frameOwner_;
-    // What the owner was last told.
-    struct OwnerView {
-        std::map<Uuid, FrameOwner::Group> groups;
-        FollowRules rules;
-        std::map<WindowID, double> minimizeChanged;
-    };
-    OwnerView toldOwner_;
-    std::optional<FrameOwner::Basis> adopting_;  // see Adoption
-    // Per window, the frame writes asked of the owner, and whether a report
-    // taken for one from before the newest of them has been read again.
-    struct OwnWrites {
-        std::uint64_t asked = 0;
-        bool lookedAgain = false;
-    };
-    std::unordered_map<WindowID, OwnWrites> writesAsked_;
+    // The session's end of its talk with the one owner of the frames told
+    // to the window manager; none where the platform has no frame port
+    // (frames are then written here).
+    std::optional<FrameOwnerLink> ownerLink_;
     int turnDepth_ = 0;
     bool pendingSpaceReplace_ = false;
     bool focusSweepScheduled_ = false;

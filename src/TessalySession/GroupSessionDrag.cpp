@@ -345,7 +345,7 @@ void GroupSession::liveFollowPanelUpdate(Point at, double time) {
     follow.lastGoodFrame = *frame;
     follow.cursorAtLastGood = at;
     // Where no owner moves the parked members with the window.
-    if (!frameOwner_) moveParked(follow.parked, *frame);
+    if (!ownerLink_) moveParked(follow.parked, *frame);
     if (WindowPlacement::straddles(*frame, screens())) {
         overlay_->setBarSeamHidden(true, follow.groupID);
     } else {

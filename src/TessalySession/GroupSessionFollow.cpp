@@ -55,24 +55,15 @@ FrameOwner::Group GroupSession::ownerGroup(const TabGroup& group) const {
 }
 
 void GroupSession::tellOwner() {
-    if (!frameOwner_ || isShutDown_) return;
-    OwnerView now;
+    if (!ownerLink_ || isShutDown_) return;
+    FrameOwnerLink::View now;
     for (const TabGroup& group : engine_->groups()) {
         if (!group.contains(group.activeWindowID) || !group.isUsable(group.activeWindowID)) continue;
         now.groups.emplace(group.id, ownerGroup(group));
     }
     now.rules = followRules(true);
     now.minimizeChanged.insert(recentMinimizeChange_.begin(), recentMinimizeChange_.end());
-    for (const auto& [id, group] : now.groups) {
-        const auto before = toldOwner_.groups.find(id);
-        if (before == toldOwner_.groups.end() || !(before->second == group)) frameOwner_->setGroup(id, group);
-    }
-    for (const auto& [id, group] : toldOwner_.groups) {
-        if (!now.groups.contains(id)) frameOwner_->dropGroup(id);
-    }
-    if (!(now.rules == toldOwner_.rules)) frameOwner_->setRules(now.rules);
-    if (now.minimizeChanged != toldOwner_.minimizeChanged) frameOwner_->setMinimizeChanged(now.minimizeChanged);
-    toldOwner_ = std::move(now);
+    ownerLink_->tell(std::move(now));
 }
 
 void GroupSession::writeThroughOwner(WindowID window, ProcessID pid, const Rect& frame, bool maximizes,
@@ -80,11 +71,7 @@ void GroupSession::writeThroughOwner(WindowID window, ProcessID pid, const Rect&
     // What the owner follows by goes before the write: a frame the write
     // brings is judged by the state that made it.
     tellOwner();
-    OwnWrites& writes = writesAsked_[window];
-    ++writes.asked;
-    writes.lookedAgain = false;
-    if (maximizes) frameOwner_->writeMaximized(window, frame, std::move(made));
-    else frameOwner_->write(window, pid, frame, adopting_, std::move(made));
+    ownerLink_->write(window, pid, frame, maximizes, std::move(made));
 }
 
 // Landing and passing through are judged as every other frame check here.
@@ -92,14 +79,7 @@ static_assert(FrameOwner::tolerance == GroupSession::resyncVerifyTolerance);
 static_assert(AXWindowSystem::frameTolerance == GroupSession::resyncVerifyTolerance);
 
 FrameOwner::Standing GroupSession::readStanding(WindowID windowID, const Rect& frame) const {
-    if (!frameOwner_) return {};
-    const auto asked = writesAsked_.find(windowID);
-    FrameOwner::Standing standing =
-        frameOwner_->standing(windowID, frame, asked == writesAsked_.end() ? 0 : asked->second.asked);
-    // Before writes of the owner's own (a follow, while the window was
-    // another's follower), not the session's: no write of ours is to come.
-    if (asked == writesAsked_.end()) standing.beforeWrites = false;
-    return standing;
+    return ownerLink_ ? ownerLink_->standing(windowID, frame) : FrameOwner::Standing{};
 }
 
 void GroupSession::lookAgainAfterOwnWrite(WindowID windowID, const Rect& frame) {
@@ -109,15 +89,13 @@ void GroupSession::lookAgainAfterOwnWrite(WindowID windowID, const Rect& frame) 
     // put back after the write (its own restore overriding ours) reads as
     // one from before it, and nothing else would come to correct it. Asked
     // again in the owner's turn, behind that read, it is answered by it.
-    const auto asked = writesAsked_.find(windowID);
-    if (!frameOwner_ || asked == writesAsked_.end() || asked->second.lookedAgain) return;
-    asked->second.lookedAgain = true;
+    if (!ownerLink_ || !ownerLink_->takeLookAgain(windowID)) return;
     auto again = guarded([this, windowID, frame] {
         if (engine_->group(windowID) && !readStanding(windowID, frame).beforeWrites) {
             windowSystem_->reportFrameAgain(windowID);
         }
     });
-    frameOwner_->afterReads([main = services_.platform.mainExecutor, again = std::move(again)] { main->post(again); });
+    ownerLink_->owner().afterReads([main = services_.platform.mainExecutor, again = std::move(again)] { main->post(again); });
 }
 
 }  // namespace tessaly

@@ -12,7 +12,7 @@ void GroupSession::handleWindowEvent(const WindowSystemEvent& event) {
     using E = WindowSystemEvent;
     std::visit(Overloaded{
                    [&](const E::WindowDestroyed& e) {
-                       writesAsked_.erase(e.windowID);
+                       if (ownerLink_) ownerLink_->forget(e.windowID);
                        snapBackBudget_.forget(e.windowID);
                        quietStrays_.erase(e.windowID);
                        strayChecks_.erase(e.windowID);
@@ -143,7 +143,8 @@ void GroupSession::handleFrameChanged(const WindowSystemEvent::WindowFrameChange
             return;
         }
         // The owner may have moved the other members already.
-        const Adoption adoption(*this, id, event.frame);
+        std::optional<FrameOwnerLink::Adoption> adoption;
+        if (ownerLink_) adoption.emplace(*ownerLink_, id, event.frame);
         adoptOrRestoreZoom(event.frame, id, *group);
         return;
     }

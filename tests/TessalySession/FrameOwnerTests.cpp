@@ -7,10 +7,13 @@
 // moment ago is one the window passes through; a drag the session holds
 // puts the members behind the window at once while the button is held; a
 // shown bar is put back on its frame as the frame reports, and only while
-// it is followed. Virtual clock.
+// it is followed. The session's end of the talk tells the owner what changed
+// of its groups, and what the session wrote. Virtual clock.
 #include "TessalySession/FrameOwner.h"
 
 #include <gtest/gtest.h>
+
+#include "TessalySession/FrameOwnerLink.h"
 
 #include <vector>
 
@@ -264,6 +267,62 @@ TEST_F(FrameOwnerScenario, ABarGoesWithItsFrameFromHereUntilItIsLetGo) {
     bars.followBar(&target, std::nullopt);
     bars.rootChildChanged({frame, further});
     EXPECT_EQ(port->barsPlaced.size(), 2u);
+}
+
+// The owner follows the groups as the session last told them, and none it
+// was told are gone; the session's writes carry the read an adoption
+// answers; a read counts as one from before the session's newest write
+// only where the session wrote the window, and is looked at again once per
+// write.
+TEST(FrameOwnerLinkScenario, TellsTheOwnerWhatChangedAndWhatTheSessionWrote) {
+    using Sent = RecordingPort::Sent;
+    VirtualClock clock;
+    const auto port = std::make_shared<RecordingPort>(clock);
+    FrameOwnerLink link(port);
+    const auto take = [&] { return std::exchange(port->sent, {}); };
+    const Uuid id = Uuid::random();
+    FrameOwnerLink::View view;
+    FrameOwner::Group& group = view.groups[id];
+    group.active = 1;
+    group.state.frame = home;
+    group.movers = {{2, 20}};
+    link.tell(view);
+    port->read(1, moved);
+    EXPECT_EQ(take(), (std::vector<Sent>{{2, moved, false}}));
+    view.groups[id].movers.push_back({3, 30});
+    link.tell(view);
+    port->read(1, further);
+    EXPECT_EQ(take(), (std::vector<Sent>{{2, further, false}, {3, further, false}}));
+
+    // An adoption of the read the members went to already sends nothing
+    // again; the same write outside one goes out.
+    {
+        const FrameOwnerLink::Adoption adoption(link, 1, further);
+        link.write(2, 20, further, false, [] {});
+    }
+    EXPECT_TRUE(take().empty());
+    link.write(2, 20, further, false, [] {});
+    EXPECT_EQ(take(), (std::vector<Sent>{{2, further, true}}));
+
+    link.tell({});
+    port->read(1, home);
+    EXPECT_TRUE(take().empty()) << "the group is gone";
+
+    // Member 3 was moved by a follow only: its read from before that move
+    // awaits no write of the session's.
+    port->read(3, moved, true);
+    EXPECT_FALSE(link.standing(3, moved).beforeWrites);
+    EXPECT_FALSE(link.takeLookAgain(3));
+    // Window 4, read, then written by the session.
+    port->read(4, home);
+    link.write(4, 40, moved, false, [] {});
+    EXPECT_TRUE(link.standing(4, home).beforeWrites);
+    EXPECT_TRUE(link.takeLookAgain(4));
+    EXPECT_FALSE(link.takeLookAgain(4)) << "once per write";
+    link.write(4, 40, further, false, [] {});
+    EXPECT_TRUE(link.takeLookAgain(4));
+    link.forget(4);
+    EXPECT_FALSE(link.standing(4, home).beforeWrites);
 }
 
 }  // namespace
