@@ -42,6 +42,19 @@ GroupSession::GroupSession(Services services, bool usePublicZSync)
     barMergePreview_ = factory.makeInsertPreviewPanel();
     barCrossPrompt_ = factory.makeCrossPromptPanel();
 
+    nativeTabs_.emplace(NativeTabs::Environment{
+        .supported = services_.nativeWindowTabs,
+        .engine = engine_.get(),
+        .windowSystem = windowSystem_.get(),
+        .discovery = &discovery_,
+        .queues = platform.queueFactory,
+        // Made here, on the main thread: the probe's queue only copies it.
+        .post = [main = platform.mainExecutor,
+                 asTurn = guarded([](const std::function<void()>& work) { work(); })](std::function<void()> work) {
+            main->post([asTurn, work = std::move(work)] { asTurn(work); });
+        },
+        .isGestureActive = [this](const Uuid& id) { return isGestureActive(id); },
+    });
     wireOverlay();
     wireEngine();
     windowSystem_->onEvent = guarded([this](const WindowSystemEvent& event) { handleWindowEvent(event); });
@@ -89,7 +102,7 @@ void GroupSession::wireOverlay() {
 
 void GroupSession::wireEngine() {
     engine_->onEvent = guarded([this](const GroupEvent& event) { handleGroupEvent(event); });
-    engine_->isFanOutExempt = guarded([this](WindowID windowID) { return tabbedAside_.contains(windowID); });
+    engine_->isFanOutExempt = guarded([this](WindowID windowID) { return nativeTabs_->tabbedAside().contains(windowID); });
     engine_->onLivenessEviction = guarded([](WindowID windowID, const std::string& title) {
         ReconcileLog::trace(LogCategory::reconcile, "liveness eviction " + std::to_string(windowID) + " '" + title +
                                                         "' (missingSweepLimit reached)");

@@ -82,6 +82,7 @@
 #include "TessalySession/MemberMaximizes.h"
 #include "TessalySession/MemberRolls.h"
 #include "TessalySession/MergeCandidate.h"
+#include "TessalySession/NativeTabs.h"
 #include "TessalySession/ParkedMember.h"
 #include "TessalySession/SnapBackBudget.h"
 #include "TessalySession/StrayStep.h"
@@ -403,8 +404,7 @@ public:
     void tabBarDidRequestAutoColorRules(const Uuid& groupID) override;
 
     // ---- Relaunch handoff, display resync, native window tabs ----------------
-    // (GroupSessionRestore.cpp, GroupSessionDisplaySettle.cpp,
-    // GroupSessionNativeTabs.cpp)
+    // (GroupSessionRestore.cpp, GroupSessionDisplaySettle.cpp, NativeTabs)
 
     // Members a relaunched program could not bind to their groups again
     // (suspended ones, and live windows off screen without being minimised
@@ -435,22 +435,7 @@ public:
     static ResyncBranch resyncBranch(const std::optional<Rect>& storedHostBounds,
                                      const std::vector<Rect>& currentScreenFullBounds, double tolerance);
 
-    // A host window confirmed to hold a native tab set.
-    struct ConfirmedHost {
-        AXWindowRef window;
-        std::string title;
-    };
-    struct TabStackVerdict {
-        bool isStack = false;
-        double at = 0;  // the sweep time of the request
-    };
-    static constexpr const char* tabStackConfirmQueueLabel = "tessaly.tabstack-confirm";
-    static constexpr double tabStackVerdictLifetime = 30.0;
-    static constexpr double survivorOriginTolerance = 5.0;
-
-    bool supportsNativeWindowTabs() const { return services_.nativeWindowTabs; }
-    const std::map<WindowID, Rect>& tabbedAside() const { return tabbedAside_; }
-    const std::map<WindowID, TabStackVerdict>& tabStackVerdicts() const { return tabStackVerdicts_; }
+    const NativeTabs& nativeTabs() const { return *nativeTabs_; }
 
 private:
     // Display resync (GroupSessionDisplaySettle.cpp).
@@ -467,24 +452,6 @@ private:
 
     // Restore (GroupSessionRestore.cpp).
     static TabGroup restoredGroup(const HandoffRestorePlanner::GroupPlan& plan);
-
-    // Native window tabs (GroupSessionNativeTabs.cpp).
-    struct NativeTabSibling {
-        AXWindowRef window;
-        WindowID windowID = 0;
-        std::string title;
-    };
-    void judgeTabStackHosts(const std::vector<WindowID>& hosts, ProcessID pid, double at);
-    std::optional<NativeTabSibling> survivingNativeTabSibling(WindowID windowID);
-    void repoint(WindowID member, WindowID to, const AXWindowRef& window, const std::string& title);
-    // Forgets every tabbed-aside member, verdict and confirmed host (no
-    // group left), or only those of windows that are not alive.
-    void forgetNativeTabState(const std::unordered_set<WindowID>* alive);
-
-    std::map<WindowID, TabStackVerdict> tabStackVerdicts_;
-    std::map<WindowID, ConfirmedHost> confirmedHosts_;
-    std::set<WindowID> tabStackConfirmsInFlight_;
-    std::shared_ptr<DispatchQueue> tabStackConfirmQueue_;  // made with the first probe
 
 private:
     // ---- Construction and wiring (GroupSession.cpp) ----
@@ -632,7 +599,6 @@ private:
     // The window manager moved a window to another desktop (or said again
     // where it is).
     void handleWindowSpaceChanged(WindowID windowID);
-    void releaseTabbedAside(const std::unordered_set<WindowID>& alive, const std::unordered_set<WindowID>& onScreen);
     void updateSpacePresence(const std::unordered_set<WindowID>& onScreen, bool replace);
 
     // ---- Stacking and focus (GroupSessionStacking.cpp) ----
@@ -753,12 +719,6 @@ private:
     void recordHostBounds(double at);
     void resyncGroupsAfterDisplayChange();
 
-    // ---- Native tabs (GroupSessionNativeTabs.cpp; hooks of the sweep and events) ----
-    bool isMemberTabbedAside(WindowID windowID, const std::vector<DiscoveredWindow>& onScreenWindows,
-                             const std::vector<DiscoveredWindow>& allWindows, double at);
-    void repointBackgroundedNativeTabMembers();
-    bool repointToSurvivingNativeTabSibling(WindowID windowID);
-
     // ---- Badges, colours and hotkeys (GroupSessionBadges/Colors/Hotkeys.cpp; the
     // last two are GroupSessionSettings.cpp's) ----
     void applyBadges(const std::set<std::string>& changed);
@@ -859,8 +819,7 @@ private:
     std::set<WindowID> quietFrameLooks_;            // frames passed over in a quiet period, read again at its end
     std::map<WindowID, Subscription> strayChecks_;  // strays waiting to stand still
     SnapBackBudget snapBackBudget_{snapBackLimit, resyncVerifyTolerance};
-    std::map<WindowID, Rect> tabbedAside_;
-    std::map<WindowID, WindowID> tabbedAsideHost_;
+    std::optional<NativeTabs> nativeTabs_;
     OSFocusGate osFocusGate_{focusVerdictTTL};
     DisplaySettleState settleState_;
     // The session's end of its talk with the one owner of the frames told

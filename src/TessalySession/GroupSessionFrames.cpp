@@ -494,12 +494,7 @@ AXWindowRef GroupSession::visibleDriveWindow(const TabGroup& group) {
     // Hidden in another window's native tabs: drive the window that shows
     // instead, when it is an ungrouped window of the same application. A
     // host the sweep confirmed is that window.
-    if (const auto host = tabbedAsideHost_.find(active->windowID); host != tabbedAsideHost_.end()) {
-        const auto confirmed = confirmedHosts_.find(host->second);
-        if (confirmed != confirmedHosts_.end() && onScreen.contains(host->second) && !engine_->group(host->second)) {
-            return confirmed->second.window;
-        }
-    }
+    if (AXWindowRef host = nativeTabs_->shownHost(active->windowID, onScreen)) return host;
     const AXWindowRef focused = focusedWindow(active->pid);
     if (!focused || !focused->windowID) return nullptr;
     const WindowID shown = *focused->windowID;

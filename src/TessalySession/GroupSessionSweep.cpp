@@ -67,7 +67,7 @@ bool GroupSession::needsRepeatedSweeps(double at) const {
     if (!listChanges_) return true;
     if (engine_->groupCount() == 0) return false;
     if (listUnread_ || pendingSpaceReplace_ || settleState_.isSettling(at)) return true;
-    if (!recentMinimizeChange_.empty() || !tabbedAside_.empty()) return true;
+    if (!recentMinimizeChange_.empty() || !nativeTabs_->tabbedAside().empty()) return true;
     if (!offSpaceReconciler_->rejoinCountdowns().empty() || !offSpaceReconciler_->detachCountdowns().empty() ||
         offSpaceReconciler_->isInRehomeGrace(at)) {
         return true;
@@ -87,7 +87,7 @@ void GroupSession::sweep(bool spaceChanged) {
 
     if (engine_->groupCount() == 0) {
         offSpaceReconciler_->reset();
-        forgetNativeTabState(nullptr);
+        nativeTabs_->forget(nullptr);
         hostBounds_.clear();
         return;
     }
@@ -136,18 +136,18 @@ void GroupSession::reconcileDesktops(const std::vector<DiscoveredWindow>& window
         onScreen.insert(window.windowID);
     }
 
-    forgetNativeTabState(&alive);
-    releaseTabbedAside(alive, onScreen);
+    nativeTabs_->forget(&alive);
+    nativeTabs_->release(alive, onScreen);
 
     offSpaceReconciler_->reconcile(
         alive, onScreen, at, offSpacePolicy, [this](const Uuid& groupID) { return !isGestureActive(groupID); },
         [this, at](WindowID windowID) { return isMinimizeQuiet(windowID, at); },
-        [&](WindowID windowID) { return isMemberTabbedAside(windowID, onScreenWindows, windows, at); },
+        [&](WindowID windowID) { return nativeTabs_->isMemberTabbedAside(windowID, onScreenWindows, windows, at); },
         [this](WindowID windowID) {
             if (const auto group = engine_->group(windowID)) windowSystem_->setFrame(group->frame, windowID);
         });
 
-    repointBackgroundedNativeTabMembers();
+    nativeTabs_->repointBackgroundedMembers();
     followStacking(windows, at);
     updateSpacePresence(onScreen, replace);
     recordHostBounds(at);
@@ -172,20 +172,6 @@ void GroupSession::handleWindowSpaceChanged(WindowID windowID) {
     if (!settleState_.isSettling(at)) reconcileDesktops(windows, alive, at, false);
 }
 
-void GroupSession::releaseTabbedAside(const std::unordered_set<WindowID>& alive,
-                                      const std::unordered_set<WindowID>& onScreen) {
-    std::vector<WindowID> keys;
-    for (const auto& [windowID, rect] : tabbedAside_) keys.push_back(windowID);
-    for (const WindowID windowID : keys) {
-        const auto group = alive.contains(windowID) ? engine_->group(windowID) : std::nullopt;
-        if (group && !onScreen.contains(windowID)) continue;  // still folded away
-        tabbedAside_.erase(windowID);
-        tabbedAsideHost_.erase(windowID);
-        // Visible again as a window of its own: back into the group frame.
-        if (group && group->isUsable(windowID)) windowSystem_->setFrame(group->frame, windowID);
-    }
-}
-
 void GroupSession::updateSpacePresence(const std::unordered_set<WindowID>& onScreen, bool replace) {
     const std::vector<TabGroup> groups = engine_->groups();  // the overlay may reach back in
     for (const TabGroup& group : groups) {
@@ -198,8 +184,7 @@ void GroupSession::updateSpacePresence(const std::unordered_set<WindowID>& onScr
                 present = true;
                 break;
             }
-            const auto host = tabbedAsideHost_.find(member.windowID);
-            if (host != tabbedAsideHost_.end() && onScreen.contains(host->second)) {
+            if (nativeTabs_->isBehindShownHost(member.windowID, onScreen)) {
                 present = true;
                 break;
             }

@@ -20,7 +20,7 @@ void GroupSession::handleWindowEvent(const WindowSystemEvent& event) {
                        takenNoRoomMaximizes_.erase(e.windowID);
                        driftReads_.erase(e.windowID);
                        rolls_.forget(e.windowID);
-                       if (engine_->group(e.windowID) && repointToSurvivingNativeTabSibling(e.windowID)) return;
+                       if (engine_->group(e.windowID) && nativeTabs_->repointToSurvivingSibling(e.windowID)) return;
                        engine_->handleWindowDestroyed(e.windowID);
                    },
                    [&](const E::WindowFrameChanged& e) { handleFrameChanged(e); },

@@ -47,9 +47,9 @@ TEST_F(NativeTabs, AFoldedMemberKeepsItsTabAndFollowsTheWindowThatShowsIt) {
     std::vector<WindowID> expected = order;
     std::replace(expected.begin(), expected.end(), WindowID{1}, WindowID{5});
     EXPECT_EQ(folded->windowIDs(), expected);
-    EXPECT_TRUE(session->tabbedAside().empty());
-    ASSERT_TRUE(session->tabStackVerdicts().contains(5));
-    EXPECT_TRUE(session->tabStackVerdicts().at(5).isStack);
+    EXPECT_TRUE(session->nativeTabs().tabbedAside().empty());
+    ASSERT_TRUE(session->nativeTabs().verdicts().contains(5));
+    EXPECT_TRUE(session->nativeTabs().verdicts().at(5).isStack);
     EXPECT_EQ(childReads(5), 1) << "one probe";
 
     // The showing tab closes: the tab that remains takes the member's place.
@@ -90,8 +90,8 @@ TEST_F(NativeTabs, WithoutNativeTabsNothingIsProbedAndNoWindowTakesAClosedMember
     run(3.0);
     EXPECT_FALSE(session->engine().group(again.id)) << "detached as off the desktop";
     EXPECT_EQ(childReads(6), 0);
-    EXPECT_EQ(env.queues->queue(GroupSession::tabStackConfirmQueueLabel), nullptr);
-    EXPECT_TRUE(session->tabStackVerdicts().empty());
+    EXPECT_EQ(env.queues->queue(tessaly::NativeTabs::confirmQueueLabel), nullptr);
+    EXPECT_TRUE(session->nativeTabs().verdicts().empty());
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ TEST_F(MemberFollowing, TheMembersMovedAtOnceAreTheSessionsOwnFanOutAndNothingIs
         if (!moved.empty()) {
             ++(held ? keptBehind : movedAtOnce);
             EXPECT_TRUE(held || !confined) << "step " << step;
-            EXPECT_EQ(moved, followers(after, session->tabbedAside())) << "step " << step;
+            EXPECT_EQ(moved, followers(after, session->nativeTabs().tabbedAside())) << "step " << step;
             for (const WindowID id : moved) {
                 EXPECT_EQ(sentAtOnce.at(id), 1) << "step " << step << " window " << id;
                 EXPECT_EQ(total.at(id), confined ? 2 : 1) << "step " << step << " window " << id;
@@ -150,7 +150,7 @@ TEST_F(MemberFollowing, TheMembersMovedAtOnceAreTheSessionsOwnFanOutAndNothingIs
         } else if (!(frame == before.frame)) {
             ++leftToTheSession;
         }
-        for (const WindowID id : followers(after, session->tabbedAside())) {
+        for (const WindowID id : followers(after, session->nativeTabs().tabbedAside())) {
             EXPECT_EQ(frameOf(id), after.frame) << "step " << step << " window " << id;
             EXPECT_LE(total.at(id), held && confined ? 2 : 1) << "step " << step << " window " << id;
         }
@@ -173,7 +173,7 @@ TEST_F(MemberFollowing, AMoveReadAsHeldThatTheSessionKnowsNoDragOfMovesNobodyAtO
     for (const auto& [id, count] : positionWrites()) EXPECT_EQ(count, 0) << "window " << id;
     env.desktop->setLeftButtonSource([input = input] { return input->isLeftButtonDown(); });
     run(0.5);
-    for (const WindowID id : followers(group(), session->tabbedAside())) EXPECT_EQ(frameOf(id), group().frame) << id;
+    for (const WindowID id : followers(group(), session->nativeTabs().tabbedAside())) EXPECT_EQ(frameOf(id), group().frame) << id;
 }
 
 // The session's own change of the active member's frame, with reports of
