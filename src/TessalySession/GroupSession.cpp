@@ -102,7 +102,8 @@ void GroupSession::wireOverlay() {
 
 void GroupSession::wireEngine() {
     engine_->onEvent = guarded([this](const GroupEvent& event) { handleGroupEvent(event); });
-    engine_->isFanOutExempt = guarded([this](WindowID windowID) { return nativeTabs_->tabbedAside().contains(windowID); });
+    engine_->isFanOutExempt =
+        guarded([this](WindowID windowID) { return nativeTabs_->tabbedAside().contains(windowID); });
     engine_->onLivenessEviction = guarded([](WindowID windowID, const std::string& title) {
         ReconcileLog::trace(LogCategory::reconcile, "liveness eviction " + std::to_string(windowID) + " '" + title +
                                                         "' (missingSweepLimit reached)");

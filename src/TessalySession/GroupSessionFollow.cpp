@@ -95,7 +95,8 @@ void GroupSession::lookAgainAfterOwnWrite(WindowID windowID, const Rect& frame) 
             windowSystem_->reportFrameAgain(windowID);
         }
     });
-    ownerLink_->owner().afterReads([main = services_.platform.mainExecutor, again = std::move(again)] { main->post(again); });
+    ownerLink_->owner().afterReads(
+        [main = services_.platform.mainExecutor, again = std::move(again)] { main->post(again); });
 }
 
 }  // namespace tessaly

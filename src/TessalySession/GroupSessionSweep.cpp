@@ -87,7 +87,7 @@ void GroupSession::sweep(bool spaceChanged) {
 
     if (engine_->groupCount() == 0) {
         offSpaceReconciler_->reset();
-        nativeTabs_->forget(nullptr);
+        nativeTabs_->clear();
         hostBounds_.clear();
         return;
     }
@@ -136,8 +136,7 @@ void GroupSession::reconcileDesktops(const std::vector<DiscoveredWindow>& window
         onScreen.insert(window.windowID);
     }
 
-    nativeTabs_->forget(&alive);
-    nativeTabs_->release(alive, onScreen);
+    nativeTabs_->settle(alive, onScreen);
 
     offSpaceReconciler_->reconcile(
         alive, onScreen, at, offSpacePolicy, [this](const Uuid& groupID) { return !isGestureActive(groupID); },

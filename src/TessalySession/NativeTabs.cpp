@@ -30,7 +30,7 @@ TabStackProbe probeTabStacks(const AXServicesRef& services, ProcessID pid, const
 }  // namespace
 
 bool NativeTabs::isMemberTabbedAside(WindowID windowID, const std::vector<DiscoveredWindow>& onScreenWindows,
-                                       const std::vector<DiscoveredWindow>& allWindows, double at) {
+                                     const std::vector<DiscoveredWindow>& allWindows, double at) {
     if (!env_.supported) return false;
     const auto group = env_.engine->group(windowID);
     const auto member = group ? group->member(windowID) : std::nullopt;
@@ -161,7 +161,9 @@ std::optional<NativeTabs::Sibling> NativeTabs::survivingSibling(WindowID windowI
     return std::nullopt;
 }
 
-void NativeTabs::release(const std::unordered_set<WindowID>& alive, const std::unordered_set<WindowID>& onScreen) {
+void NativeTabs::settle(const std::unordered_set<WindowID>& alive, const std::unordered_set<WindowID>& onScreen) {
+    std::erase_if(verdicts_, [&alive](const auto& entry) { return !alive.contains(entry.first); });
+    std::erase_if(confirmedHosts_, [&alive](const auto& entry) { return !alive.contains(entry.first); });
     std::vector<WindowID> keys;
     for (const auto& [windowID, rect] : tabbedAside_) keys.push_back(windowID);
     for (const WindowID windowID : keys) {
@@ -184,16 +186,11 @@ AXWindowRef NativeTabs::shownHost(WindowID member, const std::unordered_set<Wind
     return confirmed->second.window;
 }
 
-void NativeTabs::forget(const std::unordered_set<WindowID>* alive) {
-    if (!alive) {
-        tabbedAside_.clear();
-        tabbedAsideHost_.clear();
-        verdicts_.clear();
-        confirmedHosts_.clear();
-        return;
-    }
-    std::erase_if(verdicts_, [alive](const auto& entry) { return !alive->contains(entry.first); });
-    std::erase_if(confirmedHosts_, [alive](const auto& entry) { return !alive->contains(entry.first); });
+void NativeTabs::clear() {
+    tabbedAside_.clear();
+    tabbedAsideHost_.clear();
+    verdicts_.clear();
+    confirmedHosts_.clear();
 }
 
 }  // namespace tessaly

@@ -68,9 +68,11 @@ public:
     // A member window that closed inside its tab set hands its tab to the
     // sibling that survives it; false where none does.
     bool repointToSurvivingSibling(WindowID windowID);
-    // Members no longer tabbed aside (gone, or shown as windows of their
-    // own again) are let go; one that shows goes back into its group frame.
-    void release(const std::unordered_set<WindowID>& alive, const std::unordered_set<WindowID>& onScreen);
+    // After a sweep: what it holds of windows that are not alive is
+    // forgotten, and members no longer tabbed aside (gone, or shown as
+    // windows of their own again) are let go; one that shows goes back into
+    // its group frame.
+    void settle(const std::unordered_set<WindowID>& alive, const std::unordered_set<WindowID>& onScreen);
     // Whether the window the member is taken to be tabbed aside behind shows.
     bool isBehindShownHost(WindowID member, const std::unordered_set<WindowID>& onScreen) const {
         const auto host = tabbedAsideHost_.find(member);
@@ -80,8 +82,8 @@ public:
     // (among `onScreen`) and is no member itself.
     AXWindowRef shownHost(WindowID member, const std::unordered_set<WindowID>& onScreen) const;
     // Forgets every tabbed-aside member, verdict and confirmed host (no
-    // group left), or only those of windows that are not alive.
-    void forget(const std::unordered_set<WindowID>* alive);
+    // group left).
+    void clear();
 
     const std::map<WindowID, Rect>& tabbedAside() const { return tabbedAside_; }
     const std::map<WindowID, TabStackVerdict>& verdicts() const { return verdicts_; }
