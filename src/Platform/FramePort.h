@@ -74,7 +74,7 @@ public:
         virtual void push() = 0;
         virtual void windowGone(WindowID window) = 0;
         virtual void rootChildChanged(const RootChildChange& change) = 0;
-        virtual void followBar(const void* bar, const std::optional<BarTarget>& target) = 0;
+        virtual bool followBar(const void* bar, const std::optional<BarTarget>& target) = 0;
         virtual Rect caughtUp(WindowID frame, const Rect& groupFrame) const = 0;
     };
 
@@ -106,11 +106,15 @@ public:
     virtual void sendLater(WindowID window, Made made) = 0;
 
     // ---- Tab bars ----
-    // Main thread. A bar (any key) now sits as `target` says, or, without a
+    // Main thread. A bar (any key) is placed as `target` says, or, without a
     // target, is no longer kept on a frame. Once this returns no move for
-    // an earlier target goes out any more. Where the platform has no bars
-    // to keep, nothing.
-    virtual void followBar(const void* /*bar*/, const std::optional<BarTarget>& /*target*/) {}
+    // an earlier target goes out any more. True when the port put the bar
+    // there (or where its frame has moved on to since) and keeps it on the
+    // frame from now on: the bar's windows are then moved by the port
+    // alone, on one connection, so that no older move of them lands after a
+    // newer one. False where the platform keeps no bars (the caller places
+    // the bar itself).
+    virtual bool followBar(const void* /*bar*/, const std::optional<BarTarget>& /*target*/) { return false; }
     // Main thread. Where a bar about to be placed for `groupFrame` on
     // `frame` belongs: where the frame is now when it has only moved since
     // it was reported there (the main thread lags behind a drag), so that

@@ -322,16 +322,19 @@ std::optional<Rect> FrameOwner::reported(WindowID window) const {
 
 namespace tessaly {
 
-void FrameOwner::followBar(const void* bar, const std::optional<BarTarget>& target) {
+bool FrameOwner::followBar(const void* bar, const std::optional<BarTarget>& target) {
     std::lock_guard lock(barMutex_);
     if (const auto old = bars_.find(bar); old != bars_.end()) forgetBar(old);
-    if (!target || target->strip == 0 || target->frame == 0) return;
-    const BarFollowing::Placed placed = barFrames_.placed(target->frame, target->groupFrame);
     const auto port = port_.lock();
-    if (placed.now && port) port->placeBar(*target, *placed.now);
+    if (!target || target->strip == 0 || target->frame == 0 || !port) return false;
+    // Put where it was placed for, or where its frame has moved on to
+    // since: from here on every move of the bar goes out from here.
+    const BarFollowing::Placed placed = barFrames_.placed(target->frame, target->groupFrame);
+    port->placeBar(*target, placed.bar.groupFrame);
     bars_[bar] = FollowedBar{*target, placed.bar};
     barWindows_.insert(target->strip);
     if (target->backing) barWindows_.insert(target->backing);
+    return true;
 }
 
 Rect FrameOwner::caughtUp(WindowID frame, const Rect& groupFrame) const {

@@ -154,7 +154,7 @@ private:
     void push() override;
     void windowGone(WindowID window) override;
     void rootChildChanged(const RootChildChange& change) override;
-    void followBar(const void* bar, const std::optional<BarTarget>& target) override;
+    bool followBar(const void* bar, const std::optional<BarTarget>& target) override;
     Rect caughtUp(WindowID frame, const Rect& groupFrame) const override;
 
     struct Told {

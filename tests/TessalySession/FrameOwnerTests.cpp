@@ -249,24 +249,28 @@ TEST_F(FrameOwnerScenario, ABarGoesWithItsFrameFromHereUntilItIsLetGo) {
     constexpr WindowID frame = 100, strip = 50, backing = 51;
     const BarTarget target{strip, backing, frame, home, 30, 8};
     FramePort::Owner& bars = *owner;  // as the port hands it the bars and the root's children
-    // Placed where the frame was reported: its moves take the bar along,
-    // its own moves and a member's read do not.
+    // Placed where the frame was reported, by the owner itself: its moves
+    // take the bar along, its own moves and a member's read do not.
     bars.rootChildChanged({frame, home});
-    bars.followBar(&target, target);
+    EXPECT_TRUE(bars.followBar(&target, target));
     bars.rootChildChanged({frame, moved});
     bars.rootChildChanged({strip, Rect{0, 0, 10, 10}});
     port->read(1, moved);
-    EXPECT_EQ(port->barsPlaced, (std::vector<Sent>{{strip, moved}}));
+    EXPECT_EQ(port->barsPlaced, (std::vector<Sent>{{strip, home}, {strip, moved}}));
     EXPECT_EQ(bars.caughtUp(frame, home), moved) << "the frame has only moved on since";
     // A window put directly on the frame has the bar put back on top.
     bars.rootChildChanged({900, std::nullopt, frame});
-    EXPECT_EQ(port->barsPlaced.size(), 2u);
+    EXPECT_EQ(port->barsPlaced.size(), 3u);
+    // Placed again for where the frame was a moment ago: it goes where the
+    // frame is now, not back there first.
+    EXPECT_TRUE(bars.followBar(&target, target));
+    EXPECT_EQ(port->barsPlaced.back(), (Sent{strip, moved}));
 
     // Let go (the overlay manager places it next): no move of an older
     // placement goes out after that.
-    bars.followBar(&target, std::nullopt);
+    EXPECT_FALSE(bars.followBar(&target, std::nullopt));
     bars.rootChildChanged({frame, further});
-    EXPECT_EQ(port->barsPlaced.size(), 2u);
+    EXPECT_EQ(port->barsPlaced.size(), 4u);
 }
 
 // The owner follows the groups as the session last told them, and none it

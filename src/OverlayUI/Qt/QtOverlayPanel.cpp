@@ -95,22 +95,28 @@ WindowID QtOverlayPanel::windowNumber() const {
 bool QtOverlayPanel::isVisible() const { return widget_ && widget_->isVisible(); }
 
 void QtOverlayPanel::setFrame(const Rect& frame) {
+    if (keepFrame(frame)) sendFrame();
+}
+
+bool QtOverlayPanel::keepFrame(const Rect& frame) {
     // Qt's and the window system's integers hold only frames in a screen's range.
-    if (!frame.isSane()) return;
+    if (!frame.isSane()) return false;
     frame_ = frame;
     hasFrame_ = true;
-    if (!widget_ || withheld_) return;
+    if (!widget_ || withheld_) return false;
     if (onResizing) onResizing(logicalRect(frame).size());
-    const bool onX11 = QtX11Connection::isAvailable();
     // While the window is hidden Qt's own geometry is kept close, so that
     // showing it later does not move it; the exact pixels follow.
-    if (!onX11 || !widget_->isVisible()) {
+    if (!QtX11Connection::isAvailable() || !widget_->isVisible()) {
         const QRect logical = logicalRect(frame);
         if (widget_->geometry() != logical) widget_->setGeometry(logical);
     }
-    if (onX11 && widget_->testAttribute(Qt::WA_WState_Created)) {
-        QtX11Connection::configure(widget_->internalWinId(), frame);
-    }
+    return true;
+}
+
+void QtOverlayPanel::sendFrame() {
+    if (!widget_ || withheld_ || !hasFrame_ || !QtX11Connection::isAvailable()) return;
+    if (widget_->testAttribute(Qt::WA_WState_Created)) QtX11Connection::configure(widget_->internalWinId(), frame_);
 }
 
 bool QtOverlayPanel::orderIn() {

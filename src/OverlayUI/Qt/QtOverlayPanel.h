@@ -46,6 +46,12 @@ public:
     bool isVisible() const override;
     Rect frame() const override { return frame_; }
     void setFrame(const Rect& frame) override;
+    // Takes `frame` as the panel's, as setFrame does, without putting the
+    // window there: the caller has it put there by whoever keeps it in
+    // place, or sends it with sendFrame(). False when nothing could go out.
+    bool keepFrame(const Rect& frame);
+    // Puts the window where its frame is, on Qt's connection.
+    void sendFrame();
     void orderFront() override;
     void orderOut() override;
     bool orderRelative(Order order, WindowID relativeTo) override;

@@ -112,8 +112,8 @@ void QtTabBarPanel::watchMoves(bool watch) {
     }
 }
 
-void QtTabBarPanel::updateFollowing(bool placed) {
-    if (!environment_.follower) return;
+bool QtTabBarPanel::updateFollowing(bool placed) {
+    if (!environment_.follower) return false;
     std::optional<BarTarget> target;
     // Cut bars are not followed: the follower would restack them too.
     if (isShown_ && layout_ && layout_->backingFrame && strip_.relativeFrame() != 0 && strip_.orderedAbove() &&
@@ -133,9 +133,11 @@ void QtTabBarPanel::updateFollowing(bool placed) {
     const auto followed = [](const std::optional<BarTarget>& t) {
         return t ? std::array{t->strip, t->backing, t->frame} : std::array<WindowID, 3>{};
     };
-    if (!placed && target && followed(target) == followed_) return;
+    if (!placed && target && followed(target) == followed_) return true;
     followed_ = followed(target);
-    environment_.follower->followBar(this, target);
+    const bool kept = environment_.follower->followBar(this, target);
+    if (!kept) followed_ = {};
+    return kept;
 }
 
 void QtTabBarPanel::wireView() {
@@ -277,16 +279,22 @@ void QtTabBarPanel::place(const TabStripGeometry::BarLayout& requested) {
     if (environment_.follower) environment_.follower->followBar(this, std::nullopt);
     view_->setStyle(layout.style);
     if (layout.backingFrame) {
-        backing_.setFrame(*layout.backingFrame);
+        backing_.keepFrame(*layout.backingFrame);
         backingShown_ = true;
     } else {
         if (backingShown_) backing_.orderOut();
         backingShown_ = false;
     }
-    strip_.setFrame(layout.placement.frame);
+    strip_.keepFrame(layout.placement.frame);
     layout_ = layout;
     show();
-    updateFollowing(true);
+    // A bar kept on its frame is put there by the follower, on the
+    // connection that moves it with the frame: a move of it for an older
+    // placement never lands after this one. Any other goes out here.
+    if (!updateFollowing(true)) {
+        if (layout.backingFrame) backing_.sendFrame();
+        strip_.sendFrame();
+    }
     if (isCut()) environment_.coverMask->update();
 }
 

@@ -120,8 +120,9 @@ private:
     void followCompositing();
     // Tells the follower where the bar sits now (or that it is not to be
     // followed): after each placement, and after an ordering that put the
-    // bar against another frame.
-    void updateFollowing(bool placed);
+    // bar against another frame. True while the follower keeps the bar on
+    // its frame (it put it there).
+    bool updateFollowing(bool placed);
     // The move filter watches the bar's windows (after they were made anew too).
     void watchMoves(bool watch);
     // The layout moved to where the followed frame has gone since the

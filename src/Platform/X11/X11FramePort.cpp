@@ -143,12 +143,13 @@ void X11FramePort::setBarConnection(xcb_connection_t* connection) {
                                              [this](const X11FrameWatch::Report& report) { watched(report); });
 }
 
-void X11FramePort::followBar(const void* bar, const std::optional<BarTarget>& target) {
-    if (!barConnection_.load()) return;
+bool X11FramePort::followBar(const void* bar, const std::optional<BarTarget>& target) {
+    if (!barConnection_.load()) return false;
     const auto owner = this->owner();
-    if (!owner) return;
-    owner->followBar(bar, target);
-    if (target && target->frame) watch_->watch(target->frame);
+    if (!owner) return false;
+    const bool kept = owner->followBar(bar, target);
+    if (kept) watch_->watch(target->frame);
+    return kept;
 }
 
 Rect X11FramePort::caughtUp(WindowID frame, const Rect& groupFrame) const {

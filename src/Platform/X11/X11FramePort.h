@@ -54,7 +54,7 @@ public:
     void sendFrame(WindowID window, ProcessID pid, const Rect& frame, const Made& made) override;
     void sendLater(WindowID window, Made made) override;
     bool isLeftButtonHeld() const override { return backend_->buttons().left() == ButtonState::down; }
-    void followBar(const void* bar, const std::optional<BarTarget>& target) override;
+    bool followBar(const void* bar, const std::optional<BarTarget>& target) override;
     Rect caughtUp(WindowID frame, const Rect& groupFrame) const override;
     void placeBar(const BarTarget& target, const Rect& groupFrame) override;
 
