@@ -58,7 +58,6 @@ public:
 
     explicit NativeTabs(Environment environment) : env_(std::move(environment)) {}
 
-    bool isSupported() const { return env_.supported; }
     // Whether the member, off the screen now, is tabbed aside (judged at
     // the sweep time `at`); may ask for its presumed host to be probed.
     bool isMemberTabbedAside(WindowID windowID, const std::vector<DiscoveredWindow>& onScreenWindows,
