@@ -55,6 +55,11 @@ GroupSession::GroupSession(Services services, bool usePublicZSync)
         },
         .isGestureActive = [this](const Uuid& id) { return isGestureActive(id); },
     });
+    pointerSettle_.emplace(PointerSettle::Environment{
+        .executor = platform.mainExecutor,
+        .isButtonDown = [this] { return isLeftButtonDown(); },
+        .released = guarded([this](const PointerSettle::Waiting& waited) { settleAtPointerRelease(waited); }),
+    });
     wireOverlay();
     wireEngine();
     windowSystem_->onEvent = guarded([this](const WindowSystemEvent& event) { handleWindowEvent(event); });
@@ -144,7 +149,7 @@ void GroupSession::shutdown() {
     listChanges_.cancel();
     displayResyncTimer_.cancel();
     liveFollowResyncTimer_.cancel();
-    pointerSettleTimer_.cancel();
+    pointerSettle_->stop();
     observers_.clear();
     if (hotkeys_) hotkeys_->unregisterAll();
     disableDragGrouping();

@@ -84,6 +84,7 @@
 #include "TessalySession/MergeCandidate.h"
 #include "TessalySession/NativeTabs.h"
 #include "TessalySession/ParkedMember.h"
+#include "TessalySession/PointerSettle.h"
 #include "TessalySession/SnapBackBudget.h"
 #include "TessalySession/StrayStep.h"
 #include "TessalySession/WindowManagerFrame.h"
@@ -161,7 +162,6 @@ public:
     static constexpr double dragTickInterval = 1.0 / 30;
     static constexpr double panelUpdateInterval = 1.0 / 120;
     static constexpr double liveFollowResyncDelay = 0.1;
-    static constexpr double pointerSettleInterval = 0.05;
     // A stray member is sent back once it has reported no move for this
     // long: a burst of moves (a pager's) is one stray, not one per report.
     static constexpr double strayStillness = 0.1;
@@ -288,7 +288,6 @@ public:
     // The window to drive instead of an active member that is hidden in
     // another window's native tabs; null to drive the member itself.
     AXWindowRef visibleDriveWindow(const TabGroup& group);
-    void deferAdoptUntilPointerRelease(const Uuid& groupID, WindowID moved);
     // The active member reports a frame that would have to be confined,
     // without the window manager's maximised state: a window manager that
     // maximises in steps publishes the state last. The frame is adopted
@@ -334,7 +333,8 @@ public:
     const SnapBackBudget& snapBackBudget() const { return snapBackBudget_; }
     // The owner of the frames told to the window manager; null without a frame port.
     const FrameOwner* frameOwner() const { return ownerLink_ ? &ownerLink_->owner() : nullptr; }
-    const std::set<Uuid>& pointerSettlePending() const { return pointerSettlePending_; }
+    // What waits for the mouse button's release.
+    const PointerSettle& pointerSettle() const { return *pointerSettle_; }
     const DockBadgeMonitor& badgeMonitor() const { return *badgeMonitor_; }
     const HotkeyManager* hotkeys() const { return hotkeys_.get(); }
     // The insert preview of the running drag integration; null while off.
@@ -707,12 +707,11 @@ private:
     bool mayResyncLiveFollow(const Uuid& groupID, WindowID activeID) const;
 
     // ---- Pointer-release settle (GroupSessionPointerSettle.cpp) ----
-    void settlePendingIfPointerReleased();
-    // A member found off its frame while the button is held (the window
-    // manager moving it under the user's hand) is reported again once the
-    // button is released, and judged then.
-    void lookAgainAtPointerRelease(WindowID member);
-    void watchPointerRelease();
+    // What waited for the button, once it is let go: members found off
+    // their frame while it was held (the window manager moving them under
+    // the user's hand) are reported again and judged now, and the groups
+    // whose active window moved follow it.
+    void settleAtPointerRelease(const PointerSettle::Waiting& waited);
     std::optional<WindowID> settleableActive(const Uuid& groupID) const;
 
     // ---- Display settle (GroupSessionDisplaySettle.cpp) ----
@@ -811,9 +810,7 @@ private:
     MemberRolls rolls_;
     DragSettings dragSettings_;
     std::optional<LiveFollowSession> liveFollow_;
-    std::set<Uuid> pointerSettlePending_;
-    std::set<WindowID> pointerSettleMoved_;  // the windows whose moves wait for the release
-    std::set<WindowID> pointerSettleStrays_;  // members looked at again at the release
+    std::optional<PointerSettle> pointerSettle_;
     std::optional<Point> pendingMouseUpPoint_;
     std::unordered_map<WindowID, double> recentMinimizeChange_;
     std::set<WindowID> quietFrameLooks_;            // frames passed over in a quiet period, read again at its end
@@ -838,7 +835,6 @@ private:
     Subscription sweepTimer_;  // the next sweep
     Subscription listChanges_;  // empty where the window list tells of no changes
     Subscription liveFollowResyncTimer_;
-    Subscription pointerSettleTimer_;
     Subscription displayResyncTimer_;
     std::vector<Subscription> observers_;
 

@@ -317,7 +317,7 @@ void GroupSession::adoptHeldFrame(const Uuid& groupID) {
     if (!group || group->activeWindowID != from || !group->isUsable(from)) return;
     if (isGestureActive(groupID) || settleState_.isSettling(now()) || reportedMaximized(from).any()) return;
     if (isLeftButtonDown()) {
-        deferAdoptUntilPointerRelease(groupID, from);
+        pointerSettle_->deferAdopt(groupID, from);
         return;
     }
     adoptOrRestoreZoom(frame, from, *group);
@@ -418,7 +418,7 @@ void GroupSession::verifyFrameLanded(const Uuid& groupID, WindowID windowID, con
                                    " asked=" + frameLog(committed));
                     adoptFrame(*read, windowID, false, std::nullopt);
                     return;
-                case LandingMiss::lookAtRelease: lookAgainAtPointerRelease(windowID); return;
+                case LandingMiss::lookAtRelease: pointerSettle_->lookAgainAtRelease(windowID); return;
                 case LandingMiss::resend:
                     traceReconcile(tag + ": re-sending " + std::to_string(windowID) + " read=" + frameLog(*read) +
                                    " want=" + frameLog(committed));

@@ -1,33 +1,14 @@
 // Settling after a pointer release: a group whose active window moved or
 // resized while the mouse button was held follows once, at the release (the
-// platform keeps the other members behind the window meanwhile).
+// platform keeps the other members behind the window meanwhile). What
+// waits, and the looks at the button, are PointerSettle's.
 #include "TessalySession/GroupSession.h"
 
 namespace tessaly {
 
-void GroupSession::deferAdoptUntilPointerRelease(const Uuid& groupID, WindowID moved) {
-    pointerSettlePending_.insert(groupID);
-    pointerSettleMoved_.insert(moved);
-    watchPointerRelease();
-}
-
-void GroupSession::lookAgainAtPointerRelease(WindowID member) {
-    pointerSettleStrays_.insert(member);
-    watchPointerRelease();
-}
-
-void GroupSession::watchPointerRelease() {
-    if (pointerSettleTimer_) return;
-    pointerSettleTimer_ = services_.platform.mainExecutor->scheduleRepeating(
-        pointerSettleInterval, guarded([this] { settlePendingIfPointerReleased(); }));
-}
-
-void GroupSession::settlePendingIfPointerReleased() {
-    if (isLeftButtonDown()) return;
-    pointerSettleTimer_.cancel();
-    const std::set<Uuid> pending = std::exchange(pointerSettlePending_, {});
+void GroupSession::settleAtPointerRelease(const PointerSettle::Waiting& waited) {
     // Where the user left them, they are judged as any report is.
-    for (const WindowID member : std::exchange(pointerSettleStrays_, {})) {
+    for (const WindowID member : waited.strays) {
         if (engine_->group(member)) windowSystem_->reportFrameAgain(member);
     }
     // A window moved as the active member that is no longer the active one
@@ -35,7 +16,7 @@ void GroupSession::settlePendingIfPointerReleased() {
     // group is: it is judged as the stray it is now. The members that
     // waited behind it (the follow took them along, so they stand where
     // they were sent) come back to the group's frame with it.
-    for (const WindowID moved : std::exchange(pointerSettleMoved_, {})) {
+    for (const WindowID moved : waited.moved) {
         const auto group = engine_->group(moved);
         if (!group || group->activeWindowID == moved) continue;
         windowSystem_->reportFrameAgain(moved);
@@ -43,7 +24,7 @@ void GroupSession::settlePendingIfPointerReleased() {
             if (id != moved) windowSystem_->setFrame(group->frame, id);
         }
     }
-    for (const Uuid& groupID : pending) {
+    for (const Uuid& groupID : waited.groups) {
         const std::optional<WindowID> active = settleableActive(groupID);
         if (!active) continue;
         std::optional<Point> releasePoint;

@@ -95,7 +95,7 @@ void GroupSession::followStray(const TabGroup& group, WindowID windowID, const R
             // drag of it, maybe while the focus was left on another member):
             // sent back now, it would only be moved on again, until the
             // attempts run out and leave it apart from its group for good.
-            lookAgainAtPointerRelease(windowID);
+            pointerSettle_->lookAgainAtRelease(windowID);
             return;
         case StraySnap::askFocus: return;  // answered above
         case StraySnap::adopt:

@@ -125,7 +125,7 @@ void GroupSession::handleFrameChanged(const WindowSystemEvent::WindowFrameChange
                 // to be one): the members go behind it; the platform moves
                 // them with it from then on.
                 if (verdict == FollowVerdict::buttonDown && isPressWatched()) parkInactiveMembers(*group, event.frame);
-                deferAdoptUntilPointerRelease(group->id, id);
+                pointerSettle_->deferAdopt(group->id, id);
                 return;
             case FollowVerdict::confine:
                 // A tile is no step of a maximise: the group takes it at once.

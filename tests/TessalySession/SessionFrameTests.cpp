@@ -144,7 +144,7 @@ TEST_F(GroupFrames, AMoveWithTheButtonHeldIsAdoptedOnceAtTheRelease) {
     EXPECT_EQ(session->engine().group(1)->frame, Rect(200, 200, 800, 600)) << "nothing adopted while held";
     EXPECT_TRUE(isBehind(2, 1) && isBehind(3, 1)) << "kept out of sight behind the window";
     EXPECT_EQ(frameWrites(2), 20) << "one move a step, the first once the session has seen it";
-    EXPECT_EQ(session->pointerSettlePending().size(), 1u);
+    EXPECT_EQ(session->pointerSettle().waiting().groups.size(), 1u);
 
     input->leftMouseUp(Point{5, 1070});
     run(0.06);
@@ -152,7 +152,7 @@ TEST_F(GroupFrames, AMoveWithTheButtonHeldIsAdoptedOnceAtTheRelease) {
     EXPECT_EQ(frameOf(2), final);
     EXPECT_EQ(frameOf(3), final);
     EXPECT_LE(frameWrites(2), 22) << "at most one frame write more at the release";
-    EXPECT_TRUE(session->pointerSettlePending().empty());
+    EXPECT_TRUE(session->pointerSettle().waiting().groups.empty());
 
     // Moved again with the button held; before the release another window
     // joins the group and becomes its active member at the group's frame:
