@@ -60,6 +60,14 @@ GroupSession::GroupSession(Services services, bool usePublicZSync)
         .isButtonDown = [this] { return isLeftButtonDown(); },
         .released = guarded([this](const PointerSettle::Waiting& waited) { settleAtPointerRelease(waited); }),
     });
+    displaySettle_.emplace(DisplaySettle::Environment{
+        .executor = platform.mainExecutor,
+        .now = [this] { return now(); },
+        .disturbed = [this] { offSpaceReconciler_->clearConfirmationCountdowns(); },
+        // And every second while the displays settle.
+        .settling = [this] { sweepWithin(sweepInterval); },
+        .settled = guarded([this] { resyncGroupsAfterDisplayChange(); }),
+    });
     wireOverlay();
     wireEngine();
     windowSystem_->onEvent = guarded([this](const WindowSystemEvent& event) { handleWindowEvent(event); });
@@ -135,11 +143,13 @@ void GroupSession::observeWorkspace() {
         if (event.application) adoptFocusedMember(event.application->pid);
     });
     observe(WorkspaceNotification::screenParametersDidChange,
-            [this](const WorkspaceEvent&) { beginDisplaySettle("screen-params"); });
-    observe(WorkspaceNotification::willSleep, [this](const WorkspaceEvent&) { handleSleep("willSleep"); });
-    observe(WorkspaceNotification::screensDidSleep, [this](const WorkspaceEvent&) { handleSleep("screensDidSleep"); });
-    observe(WorkspaceNotification::screensDidWake, [this](const WorkspaceEvent&) { handleWake("screensDidWake"); });
-    observe(WorkspaceNotification::didWake, [this](const WorkspaceEvent&) { handleWake("didWake"); });
+            [this](const WorkspaceEvent&) { displaySettle_->begin("screen-params"); });
+    observe(WorkspaceNotification::willSleep, [this](const WorkspaceEvent&) { displaySettle_->sleep("willSleep"); });
+    observe(WorkspaceNotification::screensDidSleep,
+            [this](const WorkspaceEvent&) { displaySettle_->sleep("screensDidSleep"); });
+    observe(WorkspaceNotification::screensDidWake,
+            [this](const WorkspaceEvent&) { displaySettle_->wake("screensDidWake"); });
+    observe(WorkspaceNotification::didWake, [this](const WorkspaceEvent&) { displaySettle_->wake("didWake"); });
 }
 
 void GroupSession::shutdown() {
@@ -147,7 +157,7 @@ void GroupSession::shutdown() {
     isShutDown_ = true;
     sweepTimer_.cancel();
     listChanges_.cancel();
-    displayResyncTimer_.cancel();
+    displaySettle_->stop();
     liveFollowResyncTimer_.cancel();
     pointerSettle_->stop();
     observers_.clear();

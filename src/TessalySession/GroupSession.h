@@ -76,7 +76,7 @@
 #include "TessalyCore/ZoomRecord.h"
 #include "TessalySession/BarDragSession.h"
 #include "TessalySession/BarDropOutcome.h"
-#include "TessalySession/DisplaySettleState.h"
+#include "TessalySession/DisplaySettle.h"
 #include "TessalySession/DragIntegration.h"
 #include "TessalySession/LiveFollowSession.h"
 #include "TessalySession/MemberMaximizes.h"
@@ -165,7 +165,7 @@ public:
     // A stray member is sent back once it has reported no move for this
     // long: a burst of moves (a pager's) is one stray, not one per report.
     static constexpr double strayStillness = 0.1;
-    static constexpr double displaySettleWindow = 5.0;
+    static constexpr double displaySettleWindow = DisplaySettle::window;
     static constexpr double badgeInterval = 5.0;
 
     // A frame as the session's log lines write it ("10,20 800x600"); never
@@ -316,15 +316,13 @@ public:
 
     // ---- Display settle, sleep and wake ------------------------------------
 
-    void handleSleep(const std::string& reason);
-    void handleWake(const std::string& reason);
-    void beginDisplaySettle(const std::string& trigger);
-    void wakeFailsafe(const std::string& reason);
-    bool isDisplaySettling() const;
+    // The user is at work: a machine still taken to be asleep has woken.
+    void wakeFailsafe(const std::string& reason) { displaySettle_->wakeFailsafe(reason); }
+    bool isDisplaySettling() const { return displaySettle_->isSettling(now()); }
 
     // ---- Read-backs for the shell and for tests ------------------------------
 
-    const DisplaySettleState& settleState() const { return settleState_; }
+    const DisplaySettle& displaySettle() const { return *displaySettle_; }
     const std::optional<LiveFollowSession>& liveFollow() const { return liveFollow_; }
     const std::map<Uuid, std::vector<WindowID>>& memberIndex() const { return memberIndex_; }
     const std::map<Uuid, ZoomRecord>& zoomRecords() const { return zoomRecords_; }
@@ -818,7 +816,7 @@ private:
     SnapBackBudget snapBackBudget_{snapBackLimit, resyncVerifyTolerance};
     std::optional<NativeTabs> nativeTabs_;
     OSFocusGate osFocusGate_{focusVerdictTTL};
-    DisplaySettleState settleState_;
+    std::optional<DisplaySettle> displaySettle_;
     // The session's end of its talk with the one owner of the frames told
     // to the window manager; none where the platform has no frame port
     // (frames are then written here).
@@ -835,7 +833,6 @@ private:
     Subscription sweepTimer_;  // the next sweep
     Subscription listChanges_;  // empty where the window list tells of no changes
     Subscription liveFollowResyncTimer_;
-    Subscription displayResyncTimer_;
     std::vector<Subscription> observers_;
 
     // Every callback the session hands out, and the bars' weak delegate, are

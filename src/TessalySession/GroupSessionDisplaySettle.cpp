@@ -1,8 +1,8 @@
-// Sleep, wake and display changes: while the displays settle the window
-// server moves windows on its own, and the session leaves frames alone. Once
-// the displays have been quiet for the settle window every group is put back:
-// its stored frame on an unchanged display, else reflowed from where its
-// active window is now; each placement is read back half a second later.
+// Putting groups back after sleep, wake and display changes. Once the
+// displays have been quiet for the settle window (see DisplaySettle) every
+// group is put back: its stored frame on an unchanged display, else reflowed
+// from where its active window is now; each placement is read back half a
+// second later.
 #include <unordered_set>
 
 #include "TessalyCore/FrameTolerance.h"
@@ -11,41 +11,6 @@
 #include "TessalySession/GroupSession.h"
 
 namespace tessaly {
-
-bool GroupSession::isDisplaySettling() const { return settleState_.isSettling(now()); }
-
-void GroupSession::handleSleep(const std::string& reason) {
-    settleState_.asleep = true;
-    traceReconcile("system asleep (" + reason + ") \u2014 reconcile paused");
-    displayResyncTimer_.cancel();
-    offSpaceReconciler_->clearConfirmationCountdowns();
-}
-
-void GroupSession::handleWake(const std::string& reason) {
-    settleState_.asleep = false;
-    traceReconcile("system awake (" + reason + ")");
-    beginDisplaySettle("wake-" + reason);
-}
-
-void GroupSession::beginDisplaySettle(const std::string& trigger) {
-    const double at = now();
-    const bool wasOpen = settleState_.settlingUntil > at;
-    settleState_.settlingUntil = at + displaySettleWindow;
-    if (!settleState_.asleep && !wasOpen) traceReconcile("display settle opened (" + trigger + ")");
-    offSpaceReconciler_->clearConfirmationCountdowns();
-    displayResyncTimer_.cancel();
-    if (settleState_.asleep) return;  // the wake opens a new window
-    sweepWithin(sweepInterval);  // and every second while the displays settle
-    displayResyncTimer_ = services_.platform.mainExecutor->schedule(
-        displaySettleWindow, guarded([this] { resyncGroupsAfterDisplayChange(); }));
-}
-
-void GroupSession::wakeFailsafe(const std::string& reason) {
-    if (!settleState_.asleep) return;
-    settleState_.asleep = false;
-    traceReconcile("systemAsleep cleared by user activity (" + reason + ") \u2014 missed wake notification?");
-    beginDisplaySettle("failsafe-" + reason);
-}
 
 void GroupSession::recordHostBounds(double at) {
     // Through the rehome grace the bounds from before the display change stay.
@@ -70,7 +35,7 @@ void GroupSession::resyncGroupsAfterDisplayChange() {
 }
 
 bool GroupSession::mayResync(const Uuid& groupID, WindowID activeID) const {
-    if (settleState_.isSettling(now()) || isGestureActive(groupID)) return false;
+    if (displaySettle_->isSettling(now()) || isGestureActive(groupID)) return false;
     const auto group = engine_->group(groupID);
     return group && group->activeWindowID == activeID;
 }

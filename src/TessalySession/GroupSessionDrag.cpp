@@ -380,7 +380,7 @@ void GroupSession::scheduleLiveFollowResyncCheck(const Uuid& groupID, WindowID a
 }
 
 bool GroupSession::mayResyncLiveFollow(const Uuid& groupID, WindowID activeID) const {
-    if (settleState_.isSettling(now()) || isGestureActive(groupID)) return false;
+    if (displaySettle_->isSettling(now()) || isGestureActive(groupID)) return false;
     const auto group = engine_->group(groupID);
     return group && group->activeWindowID == activeID && group->isUsable(activeID);
 }

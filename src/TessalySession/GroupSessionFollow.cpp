@@ -20,7 +20,7 @@ FollowGroupState GroupSession::followGroup(const TabGroup& group) const {
 
 FollowRules GroupSession::followRules(bool withScreens) const {
     FollowRules rules;
-    rules.settle = settleState_;
+    rules.settle = displaySettle_->state();
     if (withScreens) rules.screens = screens();
     rules.barRoom = overlay_->barRoom();
     rules.edgeKeep = edgeKeepOnScreen;

@@ -266,7 +266,7 @@ void GroupSession::followHeldPartialMaximize(const Uuid& groupID, WindowID from)
     windowSystem_->readFrame(from, guarded([this, groupID, from](std::optional<Rect> frame) {
         const auto group = engine_->group(groupID);
         if (!frame || !group || group->activeWindowID != from || !group->isUsable(from)) return;
-        if (isGestureActive(groupID) || settleState_.isSettling(now())) return;
+        if (isGestureActive(groupID) || displaySettle_->isSettling(now())) return;
         const MaximizedAxes maximized = reportedMaximized(from);
         if (maximized.any()) followWindowManagerMaximize(*frame, maximized, from, *group, false, true);
     }));
@@ -315,7 +315,7 @@ void GroupSession::adoptHeldFrame(const Uuid& groupID) {
     heldFrames_.erase(found);
     const auto group = engine_->group(groupID);
     if (!group || group->activeWindowID != from || !group->isUsable(from)) return;
-    if (isGestureActive(groupID) || settleState_.isSettling(now()) || reportedMaximized(from).any()) return;
+    if (isGestureActive(groupID) || displaySettle_->isSettling(now()) || reportedMaximized(from).any()) return;
     if (isLeftButtonDown()) {
         pointerSettle_->deferAdopt(groupID, from);
         return;
@@ -430,7 +430,7 @@ void GroupSession::verifyFrameLanded(const Uuid& groupID, WindowID windowID, con
 }
 
 bool GroupSession::isVerificationStale(const Uuid& groupID, WindowID windowID, const Rect& committed) const {
-    if (settleState_.isSettling(now())) return true;
+    if (displaySettle_->isSettling(now())) return true;
     if (isGestureActive(groupID)) return true;
     const auto group = engine_->group(groupID);
     if (!group) return true;

@@ -50,7 +50,7 @@ void GroupSession::settleAtPointerRelease(const PointerSettle::Waiting& waited) 
 }
 
 std::optional<WindowID> GroupSession::settleableActive(const Uuid& groupID) const {
-    if (settleState_.isSettling(now()) || isGestureActive(groupID)) return std::nullopt;
+    if (displaySettle_->isSettling(now()) || isGestureActive(groupID)) return std::nullopt;
     const auto group = engine_->group(groupID);
     if (!group || !group->isUsable(group->activeWindowID)) return std::nullopt;
     return group->activeWindowID;

@@ -157,7 +157,7 @@ void GroupSession::snapBackQuietStray(const Uuid& groupID, WindowID windowID) {
         if (!group || !group->contains(windowID) || group->activeWindowID == windowID || !group->isUsable(windowID)) {
             return;
         }
-        if (isGestureActive(groupID) || settleState_.isSettling(now())) return;
+        if (isGestureActive(groupID) || displaySettle_->isSettling(now())) return;
         followStray(*group, windowID, *frame, reportedMaximized(windowID), StrayStage::quiet);
     }));
 }
@@ -192,7 +192,7 @@ std::optional<TabGroup> GroupSession::strayGroup(WindowID windowID) const {
         return std::nullopt;
     }
     const double at = now();
-    if (settleState_.isSettling(at) || isMinimizeQuiet(windowID, at)) return std::nullopt;
+    if (displaySettle_->isSettling(at) || isMinimizeQuiet(windowID, at)) return std::nullopt;
     return group;
 }
 

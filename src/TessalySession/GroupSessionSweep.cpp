@@ -66,7 +66,7 @@ void GroupSession::scheduleNextSweep() {
 bool GroupSession::needsRepeatedSweeps(double at) const {
     if (!listChanges_) return true;
     if (engine_->groupCount() == 0) return false;
-    if (listUnread_ || pendingSpaceReplace_ || settleState_.isSettling(at)) return true;
+    if (listUnread_ || pendingSpaceReplace_ || displaySettle_->isSettling(at)) return true;
     if (!recentMinimizeChange_.empty() || !nativeTabs_->tabbedAside().empty()) return true;
     if (!offSpaceReconciler_->rejoinCountdowns().empty() || !offSpaceReconciler_->detachCountdowns().empty() ||
         offSpaceReconciler_->isInRehomeGrace(at)) {
@@ -91,7 +91,7 @@ void GroupSession::sweep(bool spaceChanged) {
         hostBounds_.clear();
         return;
     }
-    if (settleState_.isSettling(now())) {
+    if (displaySettle_->isSettling(now())) {
         // Applied by the first full sweep afterwards; bars still follow the
         // current desktop meanwhile.
         if (spaceChanged) pendingSpaceReplace_ = true;
@@ -168,7 +168,7 @@ void GroupSession::handleWindowSpaceChanged(WindowID windowID) {
     // The policy and the bars follow at once, not at the next sweep; while
     // displays settle, the first full sweep afterwards applies it.
     const double at = now();
-    if (!settleState_.isSettling(at)) reconcileDesktops(windows, alive, at, false);
+    if (!displaySettle_->isSettling(at)) reconcileDesktops(windows, alive, at, false);
 }
 
 void GroupSession::updateSpacePresence(const std::unordered_set<WindowID>& onScreen, bool replace) {

@@ -63,7 +63,7 @@ TEST_F(DisplaySettle, SleepCancelsAPendingResyncAndUnreadableWindowsAreOnlyRedra
 
     // The wake is missed; the first window drag stands in for it.
     session->wakeFailsafe("window-drag");
-    EXPECT_FALSE(session->settleState().asleep);
+    EXPECT_FALSE(session->displaySettle().state().asleep);
     run(5.5);
     EXPECT_EQ(frameOf(1), onMain.frame);
 

@@ -386,7 +386,7 @@ TEST_F(DragToGroup, ShutDownMidFollowSettlesTheGroupAndDetachesEverything) {
     EXPECT_EQ(session->engine().group(1)->frame, settled);
     EXPECT_TRUE(session->engine().group(2)) << "the engine keeps its groups for the shell to save";
     EXPECT_TRUE(env.desktop->axCalls().empty());
-    EXPECT_FALSE(session->settleState().asleep);
+    EXPECT_FALSE(session->displaySettle().state().asleep);
 }
 
 }  // namespace

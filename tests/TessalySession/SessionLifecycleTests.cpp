@@ -113,13 +113,13 @@ TEST_F(GroupLifecycle, BarsFollowTheCurrentDesktopAndDisplaysSettleAfterSleepAnd
     // moves are not taken for the user's.
     env.desktop->sleep();
     settle();
-    EXPECT_TRUE(session->settleState().asleep);
+    EXPECT_TRUE(session->displaySettle().state().asleep);
     env.desktop->moveWindow(1, Rect(0, 300, 700, 500));
     run(1.0);
     EXPECT_EQ(session->engine().group(1)->frame, first.frame);
     env.desktop->wake();
     settle();
-    EXPECT_FALSE(session->settleState().asleep);
+    EXPECT_FALSE(session->displaySettle().state().asleep);
     env.desktop->moveWindow(1, Rect(0, 350, 700, 500));
     run(4.5);
     EXPECT_EQ(session->engine().group(1)->frame, first.frame);
