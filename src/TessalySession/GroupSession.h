@@ -71,13 +71,13 @@
 #include "TessalyCore/UpdateHandoff.h"
 #include "TessalyCore/WindowDiscovery.h"
 #include "TessalyCore/WindowSystemEvent.h"
-#include "TessalySession/FrameOwner.h"
-#include "TessalySession/FrameOwnerLink.h"
 #include "TessalyCore/ZoomRecord.h"
 #include "TessalySession/BarDragSession.h"
 #include "TessalySession/BarDropOutcome.h"
 #include "TessalySession/DisplaySettle.h"
 #include "TessalySession/DragIntegration.h"
+#include "TessalySession/FrameOwner.h"
+#include "TessalySession/FrameOwnerLink.h"
 #include "TessalySession/LiveFollowSession.h"
 #include "TessalySession/MemberMaximizes.h"
 #include "TessalySession/MemberRolls.h"
@@ -716,8 +716,7 @@ private:
     void recordHostBounds(double at);
     void resyncGroupsAfterDisplayChange();
 
-    // ---- Badges, colours and hotkeys (GroupSessionBadges/Colors/Hotkeys.cpp; the
-    // last two are GroupSessionSettings.cpp's) ----
+    // ---- Badges, colours and hotkeys (GroupSessionBadges/Colors/Hotkeys.cpp) ----
     void applyBadges(const std::set<std::string>& changed);
     std::optional<std::string> appPath(ProcessID pid) const;
     void applyAutoColor(const GroupMember& member);
