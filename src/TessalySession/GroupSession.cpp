@@ -60,6 +60,18 @@ GroupSession::GroupSession(Services services, bool usePublicZSync)
         .isButtonDown = [this] { return isLeftButtonDown(); },
         .released = guarded([this](const PointerSettle::Waiting& waited) { settleAtPointerRelease(waited); }),
     });
+    quietWaits_.emplace(QuietWaits::Environment{
+        .executor = platform.mainExecutor,
+        .still = guarded([this](WindowID windowID) { snapBackStillStray(windowID); }),
+        .quiet = guarded([this](const Uuid& groupID, WindowID windowID) { snapBackQuietStray(groupID, windowID); }),
+        .lookAgain = guarded([this](WindowID windowID) {
+            if (!engine_->group(windowID)) return;
+            // A later minimise change starts its own quiet period: the
+            // window's report after it comes back here if it still falls
+            // inside.
+            windowSystem_->reportFrameAgain(windowID);
+        }),
+    });
     displaySettle_.emplace(DisplaySettle::Environment{
         .executor = platform.mainExecutor,
         .now = [this] { return now(); },

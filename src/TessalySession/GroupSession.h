@@ -85,6 +85,7 @@
 #include "TessalySession/NativeTabs.h"
 #include "TessalySession/ParkedMember.h"
 #include "TessalySession/PointerSettle.h"
+#include "TessalySession/QuietWaits.h"
 #include "TessalySession/SnapBackBudget.h"
 #include "TessalySession/StrayStep.h"
 #include "TessalySession/WindowManagerFrame.h"
@@ -153,7 +154,7 @@ public:
     // Reads of a window maximised without room for the bar before its zoom
     // below the bar is given up (one each maximizeStepsWait).
     static constexpr int noRoomZoomReads = 10;
-    static constexpr double strayQuietPeriod = 0.25;
+    static constexpr double strayQuietPeriod = QuietWaits::quietPeriod;
     static constexpr double quietStrayTolerance = 1.0;
     static constexpr double maximizeStrayWindow = MemberMaximizes::strayWindow;
     // How long after a maximise without room for the bar the window is
@@ -162,9 +163,8 @@ public:
     static constexpr double dragTickInterval = 1.0 / 30;
     static constexpr double panelUpdateInterval = 1.0 / 120;
     static constexpr double liveFollowResyncDelay = 0.1;
-    // A stray member is sent back once it has reported no move for this
-    // long: a burst of moves (a pager's) is one stray, not one per report.
-    static constexpr double strayStillness = 0.1;
+    // A stray member is sent back once it has reported no move for this long.
+    static constexpr double strayStillness = QuietWaits::stillness;
     static constexpr double displaySettleWindow = DisplaySettle::window;
     static constexpr double badgeInterval = 5.0;
 
@@ -570,9 +570,6 @@ private:
     // The group, while the window is one of its inactive members whose
     // strays are sent back now.
     std::optional<TabGroup> strayGroup(WindowID windowID) const;
-    // The window's frame is read and reported again `delay` from now (once,
-    // however many reports were passed over till then).
-    void lookAgainAfterQuietPeriod(WindowID windowID, double delay);
     // Whether `window` stands in front of `other` among the windows on screen.
     bool isInFrontOf(WindowID window, WindowID other) const;
     void handleFocusChanged(const WindowSystemEvent::FocusedWindowChanged& event);
@@ -803,15 +800,15 @@ private:
     };
     std::map<Uuid, HeldFrame> heldFrames_;
     std::map<Uuid, Subscription> partialMaximizeHolds_;  // maximises along one axis waiting to stand
-    std::unordered_map<WindowID, Subscription> quietStrays_;  // members waiting to be still
     MemberRolls rolls_;
     DragSettings dragSettings_;
     std::optional<LiveFollowSession> liveFollow_;
     std::optional<PointerSettle> pointerSettle_;
     std::optional<Point> pendingMouseUpPoint_;
     std::unordered_map<WindowID, double> recentMinimizeChange_;
-    std::set<WindowID> quietFrameLooks_;            // frames passed over in a quiet period, read again at its end
-    std::map<WindowID, Subscription> strayChecks_;  // strays waiting to stand still
+    // Strays waiting to stand still, and frames passed over in a quiet
+    // period, read again at its end.
+    std::optional<QuietWaits> quietWaits_;
     SnapBackBudget snapBackBudget_{snapBackLimit, resyncVerifyTolerance};
     std::optional<NativeTabs> nativeTabs_;
     OSFocusGate osFocusGate_{focusVerdictTTL};

@@ -75,8 +75,7 @@ bool GroupSession::watchMemberMaximize(const TabGroup& group, WindowID windowID,
     // Window managers get there in steps (fluxbox: the height first, then
     // the width; openbox: the state, then the frame): judged once the
     // member's reports have stopped.
-    strayChecks_.erase(windowID);
-    quietStrays_.erase(windowID);
+    quietWaits_->forget(windowID);
     traceReconcile("maximised or restored beside its group: " + std::to_string(windowID) + " " + axesLog(before) +
                    " -> " + axesLog(after));
     memberMaximizes_.await(windowID, before, now());

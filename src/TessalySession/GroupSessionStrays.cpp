@@ -64,7 +64,7 @@ void GroupSession::followStray(const TabGroup& group, WindowID windowID, const R
     }
     switch (step) {
         case StraySnap::none:
-            if (stage == StrayStage::heard) strayChecks_.erase(windowID);
+            if (stage == StrayStage::heard) quietWaits_->endStill(windowID);
             return;
         case StraySnap::keep: return;
         case StraySnap::layOnGroup:
@@ -78,16 +78,10 @@ void GroupSession::followStray(const TabGroup& group, WindowID windowID, const R
             windowSystem_->setFrame(group.frame, windowID);
             return;
         case StraySnap::waitQuiet:
-            // Every report starts the wait afresh.
-            quietStrays_[windowID] = services_.platform.mainExecutor->schedule(
-                strayQuietPeriod,
-                guarded([this, groupID = group.id, windowID] { snapBackQuietStray(groupID, windowID); }));
+            quietWaits_->waitQuiet(group.id, windowID);
             return;
         case StraySnap::waitStill:
-            // Each report waits anew: a window moved in a burst is sent back
-            // once, from where the burst left it.
-            strayChecks_[windowID] = services_.platform.mainExecutor->schedule(
-                strayStillness, guarded([this, windowID] { snapBackStillStray(windowID); }));
+            quietWaits_->waitStill(windowID);
             return;
         case StraySnap::sendOnceMore: windowSystem_->setFrame(group.frame, windowID); return;
         case StraySnap::lookAtRelease:
@@ -133,7 +127,6 @@ void GroupSession::followStray(const TabGroup& group, WindowID windowID, const R
 }
 
 void GroupSession::snapBackStillStray(WindowID windowID) {
-    strayChecks_.erase(windowID);
     if (!strayGroup(windowID)) {
         judgeIfMadeActive(windowID);
         return;
@@ -150,7 +143,6 @@ void GroupSession::snapBackStillStray(WindowID windowID) {
 }
 
 void GroupSession::snapBackQuietStray(const Uuid& groupID, WindowID windowID) {
-    quietStrays_.erase(windowID);
     windowSystem_->readFrame(windowID, guarded([this, groupID, windowID](std::optional<Rect> frame) {
         if (!frame) return;
         const auto group = engine_->group(groupID);

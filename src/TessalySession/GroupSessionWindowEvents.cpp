@@ -14,8 +14,7 @@ void GroupSession::handleWindowEvent(const WindowSystemEvent& event) {
                    [&](const E::WindowDestroyed& e) {
                        if (ownerLink_) ownerLink_->forget(e.windowID);
                        snapBackBudget_.forget(e.windowID);
-                       quietStrays_.erase(e.windowID);
-                       strayChecks_.erase(e.windowID);
+                       quietWaits_->forget(e.windowID);
                        forgetMemberMaximize(e.windowID);
                        takenNoRoomMaximizes_.erase(e.windowID);
                        driftReads_.erase(e.windowID);
@@ -101,7 +100,7 @@ void GroupSession::handleFrameChanged(const WindowSystemEvent::WindowFrameChange
             // Not the user's, perhaps (a window manager's minimise animation),
             // but perhaps it is: a drag begun right after a restore. Where the
             // window stands once the quiet period is over is taken then.
-            lookAgainAfterQuietPeriod(id, *minimizeChanged + minimizeQuietPeriod - at);
+            quietWaits_->lookAgainAfter(id, *minimizeChanged + minimizeQuietPeriod - at);
             return;
         default: break;
     }
@@ -148,7 +147,7 @@ void GroupSession::handleFrameChanged(const WindowSystemEvent::WindowFrameChange
         adoptOrRestoreZoom(event.frame, id, *group);
         return;
     }
-    quietStrays_.erase(id);  // this report takes the place of one waiting
+    quietWaits_->endQuiet(id);  // this report takes the place of one waiting
     // A window manager that raises a window it maximises or restores
     // (metacity, marco) has put the member in front of the active one: that
     // one comes back to the front.
@@ -160,17 +159,6 @@ void GroupSession::handleFrameChanged(const WindowSystemEvent::WindowFrameChange
     if (reportedBefore && watchMemberMaximize(*group, id, *reportedBefore, event.maximized)) return;
     if (isAwaitingMemberMaximize(*group, id)) return;
     followStray(*group, id, event.frame, event.maximized, StrayStage::heard);
-}
-
-void GroupSession::lookAgainAfterQuietPeriod(WindowID windowID, double delay) {
-    if (!quietFrameLooks_.insert(windowID).second) return;
-    services_.platform.mainExecutor->postAfter(delay, guarded([this, windowID] {
-        quietFrameLooks_.erase(windowID);
-        if (!engine_->group(windowID)) return;
-        // A later minimise change starts its own quiet period: the window's
-        // report after it comes back here if it still falls inside.
-        windowSystem_->reportFrameAgain(windowID);
-    }));
 }
 
 bool GroupSession::isInFrontOf(WindowID window, WindowID other) const {
@@ -188,7 +176,7 @@ bool GroupSession::followShade(const TabGroup& group, const WindowSystemEvent::W
         // Rolled down, the window's frame may still carry the rolled-up
         // decoration a moment (marco): where it stands is looked at once
         // that has passed.
-        if (!event.shaded) lookAgainAfterQuietPeriod(id, shadeSettleDelay);
+        if (!event.shaded) quietWaits_->lookAgainAfter(id, shadeSettleDelay);
         return true;
     }
     if (!heard.changed) return event.shaded;
