@@ -285,7 +285,7 @@ void GroupSession::handleGroupEvent(const GroupEvent& event) {
                        }
                        untrackWhenSettled(std::move(removed));
                        zoomRecords_.erase(e.groupID);
-                       noRoomMaximizeTakenAt_.erase(e.groupID);
+                       noRoomMaximizes_.forget(e.groupID);
                        relayedTiles_.erase(e.groupID);
                    },
                    [](const GroupEvent::MemberTitleChanged&) {},

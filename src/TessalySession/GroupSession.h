@@ -83,6 +83,7 @@
 #include "TessalySession/MemberRolls.h"
 #include "TessalySession/MergeCandidate.h"
 #include "TessalySession/NativeTabs.h"
+#include "TessalySession/NoRoomMaximizes.h"
 #include "TessalySession/ParkedMember.h"
 #include "TessalySession/PointerSettle.h"
 #include "TessalySession/QuietWaits.h"
@@ -783,14 +784,9 @@ private:
     // than the group's frame from before its maximise: tiled so (put on the
     // tile first), or maximised from where it was laid behind the group.
     std::set<Uuid> relayedTiles_;
-    // Active members whose maximise, which left the bar no room, was taken
-    // (zoomed below the bar, or the zoom undone): until a report without
-    // the state, further reports of it are the same maximise.
-    std::unordered_set<WindowID> takenNoRoomMaximizes_;
-    // When such a maximise of a group was last taken.
-    std::map<Uuid, double> noRoomMaximizeTakenAt_;
+    // Maximises that left the bar no room, taken as zooms below it.
+    NoRoomMaximizes noRoomMaximizes_;
     std::map<Uuid, Subscription> noRoomZooms_;  // such maximises waiting for the window manager's last step
-    std::map<WindowID, Rect> driftReads_;        // where such a window was last put back from
     // Frames of active members waiting for a maximised state (see holdForMaximizeState).
     struct HeldFrame {
         WindowID windowID = 0;

@@ -12,9 +12,7 @@ FollowGroupState GroupSession::followGroup(const TabGroup& group) const {
     state.barDragged = barDrags_.contains(group.id);
     state.held = pointerSettle_->holds(group.id);
     if (const auto zoom = zoomRecords_.find(group.id); zoom != zoomRecords_.end()) state.zoom = zoom->second;
-    if (const auto taken = noRoomMaximizeTakenAt_.find(group.id); taken != noRoomMaximizeTakenAt_.end()) {
-        state.noRoomMaximizeTakenAt = taken->second;
-    }
+    state.noRoomMaximizeTakenAt = noRoomMaximizes_.settlingSince(group.id);
     return state;
 }
 

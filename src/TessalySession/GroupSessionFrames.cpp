@@ -70,7 +70,7 @@ void GroupSession::adoptOrRestoreZoom(const Rect& frame, WindowID from, const Ta
             // margins back once it has redrawn, and asks for its own size
             // again after that, each step a second or more apart on a busy
             // machine. The time for strays runs from the latest.
-            noRoomMaximizeTakenAt_[group.id] = at;
+            noRoomMaximizes_.settling(group.id, at);
             // A window that cannot take the frame (it outgrew the one from
             // before the maximise) stays where it drifted to, and says so no
             // more: where it stands once its drifts are over is the group's.
@@ -81,15 +81,12 @@ void GroupSession::adoptOrRestoreZoom(const Rect& frame, WindowID from, const Ta
             engine_->commitGroupFrame(group.frame, from, true);
             overlay_->movePanel(group.id, group.frame);
             // At once, unless it came back from there: then once more later.
-            if (const auto last = driftReads_.find(from); last == driftReads_.end() || !(last->second == frame)) {
-                driftReads_[from] = frame;
-                windowSystem_->setFrame(group.frame, from);
-            }
+            if (noRoomMaximizes_.putsBack(from, frame)) windowSystem_->setFrame(group.frame, from);
             scheduleFrameLandedVerification(group.id, from, group.frame, "maximise drift verify");
             return;
         default: break;
     }
-    driftReads_.erase(from);
+    noRoomMaximizes_.noDrift(from);
 
     const Rect committed = adoptFrame(frame, from, false, std::nullopt);
     // Only a frame that confinement pushed down can be a zoom.
@@ -104,8 +101,7 @@ void GroupSession::adoptOrRestoreZoom(const Rect& frame, WindowID from, const Ta
 
 void GroupSession::adoptWhereDriftEnded(const Uuid& groupID, WindowID from) {
     // A later drift, or another maximise, looks once it is over.
-    const auto taken = noRoomMaximizeTakenAt_.find(groupID);
-    if (taken == noRoomMaximizeTakenAt_.end() || now() - taken->second < maximizeStrayWindow) return;
+    if (!noRoomMaximizes_.isSettled(groupID, now(), maximizeStrayWindow)) return;
     const auto group = engine_->group(groupID);
     if (!group || group->activeWindowID != from) return;
     verifyFrameLanded(groupID, from, group->frame, "maximise drift over", FrameMiss::adopt,
@@ -128,7 +124,7 @@ void GroupSession::zoomBelowBar(const Uuid& groupID) {
     if (!group || !isWindowManagerMaximized(*group) || overlay_->hasRoom(group->frame, group->activeWindowID)) return;
     traceReconcile("no room for the bar on " + std::to_string(group->activeWindowID) + ": zoomed below it");
     // Its maximised state, reported until the window manager lets go, is this maximise.
-    if (reportedMaximized(group->activeWindowID).any()) takenNoRoomMaximizes_.insert(group->activeWindowID);
+    if (reportedMaximized(group->activeWindowID).any()) noRoomMaximizes_.taken(group->activeWindowID);
     std::optional<ZoomRecord> record;
     if (const auto found = zoomRecords_.find(group->id); found != zoomRecords_.end()) record = found->second;
     noteMaximizeSent(*group, group->activeWindowID);
@@ -162,7 +158,7 @@ void GroupSession::zoomMaximizedBelowBar(const Uuid& groupID, WindowID from, int
                 guarded([this, groupID, from, reads] { zoomMaximizedBelowBar(groupID, from, reads + 1); }));
             return;
         }
-        noRoomMaximizeTakenAt_[groupID] = now();
+        noRoomMaximizes_.settling(groupID, now());
         adoptOrRestoreZoom(*frame, from, *group);
     }));
 }
@@ -189,7 +185,7 @@ bool GroupSession::followWindowManagerMaximize(const Rect& frame, MaximizedAxes 
         read.roomForBar = !read.shown || overlay_->hasRoom(*read.shown, from);
         // Reported again before the window manager carried out the
         // unmaximise that the zoom or its undo asked for.
-        read.takenAlready = takenNoRoomMaximizes_.contains(from);
+        read.takenAlready = noRoomMaximizes_.isTaken(from);
     } else if (read.zoom && read.zoom->windowManagerAxes.any()) {
         read.relayedTile = relayedTiles_.contains(group.id);
         read.fitsItsScreen = confinedToDropHost(frame, std::nullopt) == frame;
@@ -201,13 +197,13 @@ bool GroupSession::followWindowManagerMaximize(const Rect& frame, MaximizedAxes 
         case K::none: return false;
         case K::wait: return true;
         case K::undoZoom:
-            takenNoRoomMaximizes_.insert(from);
+            noRoomMaximizes_.taken(from);
             restoreZoom(*record, frame, from, group);
-            noRoomMaximizeTakenAt_[group.id] = read.now;
+            noRoomMaximizes_.settling(group.id, read.now);
             return true;
         case K::zoomBelowBar:
-            takenNoRoomMaximizes_.insert(from);
-            noRoomMaximizeTakenAt_[group.id] = read.now;
+            noRoomMaximizes_.taken(from);
+            noRoomMaximizes_.settling(group.id, read.now);
             traceReconcile("maximized without room for the bar: " + std::to_string(from) + " frame=" + frameLog(frame));
             // Zoomed below the bar from where the window manager got to once
             // it is done: fluxbox publishes the state with the first of its

@@ -16,8 +16,7 @@ void GroupSession::handleWindowEvent(const WindowSystemEvent& event) {
                        snapBackBudget_.forget(e.windowID);
                        quietWaits_->forget(e.windowID);
                        forgetMemberMaximize(e.windowID);
-                       takenNoRoomMaximizes_.erase(e.windowID);
-                       driftReads_.erase(e.windowID);
+                       noRoomMaximizes_.forget(e.windowID);
                        rolls_.forget(e.windowID);
                        if (engine_->group(e.windowID) && nativeTabs_->repointToSurvivingSibling(e.windowID)) return;
                        engine_->handleWindowDestroyed(e.windowID);
@@ -42,7 +41,7 @@ void GroupSession::handleFrameChanged(const WindowSystemEvent::WindowFrameChange
     // while displays settle): the gesture's end or the resync follows it.
     const bool maximizeChanged = reportedMaximized(id) != event.maximized;
     const std::optional<MaximizedAxes> reportedBefore = memberMaximizes_.heard(id, event.maximized);
-    if (!event.maximized.any()) takenNoRoomMaximizes_.erase(id);
+    noRoomMaximizes_.heard(id, event.maximized);
     const bool active = id == group->activeWindowID;
     const double at = now();
     // The rules the platform moved the members by (or did not), read the
