@@ -72,6 +72,16 @@ GroupSession::GroupSession(Services services, bool usePublicZSync)
             windowSystem_->reportFrameAgain(windowID);
         }),
     });
+    maximizeWaits_.emplace(MaximizeWaits::Environment{
+        .executor = platform.mainExecutor,
+        .now = [this] { return now(); },
+        .frameDue = guarded(
+            [this](const Uuid& groupID, const MaximizeWaits::HeldFrame& held) { adoptHeldFrame(groupID, held); }),
+        .oneAxisDue = guarded([this](const Uuid& groupID, WindowID from) { followHeldPartialMaximize(groupID, from); }),
+        .zoomDue = guarded([this](const Uuid& groupID, WindowID from, int reads) {
+            zoomMaximizedBelowBar(groupID, from, reads);
+        }),
+    });
     displaySettle_.emplace(DisplaySettle::Environment{
         .executor = platform.mainExecutor,
         .now = [this] { return now(); },

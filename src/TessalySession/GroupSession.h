@@ -79,6 +79,7 @@
 #include "TessalySession/FrameOwner.h"
 #include "TessalySession/FrameOwnerLink.h"
 #include "TessalySession/LiveFollowSession.h"
+#include "TessalySession/MaximizeWaits.h"
 #include "TessalySession/MemberMaximizes.h"
 #include "TessalySession/MemberRolls.h"
 #include "TessalySession/MergeCandidate.h"
@@ -149,9 +150,7 @@ public:
     static constexpr float windowListTimeout = 1.0f;
     static constexpr double frameVerifyDelay = 0.5;
     static constexpr double zoomMinInterval = 0.5;
-    // How long a window manager may take over a maximise it makes in steps
-    // (fluxbox: the height, then the width, then the state).
-    static constexpr double maximizeStepsWait = 0.3;
+    static constexpr double maximizeStepsWait = MaximizeWaits::stepsWait;
     // Reads of a window maximised without room for the bar before its zoom
     // below the bar is given up (one each maximizeStepsWait).
     static constexpr int noRoomZoomReads = 10;
@@ -296,14 +295,11 @@ public:
     // takes its place). True when the frame waits.
     bool holdForMaximizeState(const TabGroup& group, WindowID from, const Rect& frame,
                               double patience = maximizeStepsWait);
-    void adoptHeldFrame(const Uuid& groupID);
+    void adoptHeldFrame(const Uuid& groupID, const MaximizeWaits::HeldFrame& held);
     // Whether the pointer was let go at a screen's edge (where it is now,
     // when that is not known), where window managers tile and maximise what
     // is dropped.
     bool isDroppedAtScreenEdge(std::optional<Point> droppedAt) const;
-    // Drops the group's held frame (a later report takes its place); answers
-    // how long it had yet to wait.
-    double releaseHeldFrame(const Uuid& groupID);
 
     // ---- Members moved by the platform (GroupSessionFollow.cpp) ----
     // The group's state and the session's as the follow rules read them
@@ -786,16 +782,8 @@ private:
     std::set<Uuid> relayedTiles_;
     // Maximises that left the bar no room, taken as zooms below it.
     NoRoomMaximizes noRoomMaximizes_;
-    std::map<Uuid, Subscription> noRoomZooms_;  // such maximises waiting for the window manager's last step
-    // Frames of active members waiting for a maximised state (see holdForMaximizeState).
-    struct HeldFrame {
-        WindowID windowID = 0;
-        Rect frame;
-        double until = 0;  // when it is adopted
-        Subscription timer;
-    };
-    std::map<Uuid, HeldFrame> heldFrames_;
-    std::map<Uuid, Subscription> partialMaximizeHolds_;  // maximises along one axis waiting to stand
+    // What waits for the window manager to finish a maximise.
+    std::optional<MaximizeWaits> maximizeWaits_;
     MemberRolls rolls_;
     DragSettings dragSettings_;
     std::optional<LiveFollowSession> liveFollow_;

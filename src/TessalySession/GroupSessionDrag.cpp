@@ -401,10 +401,7 @@ void GroupSession::runLiveFollowResyncCheck(const Uuid& groupID, WindowID active
                                  // last step: confined here, the window would be pulled out
                                  // of its tile (a window dropped flush with the screen's edge
                                  // is tiled after the drop's own frame is taken).
-                                 if (reportedMaximized(activeID).any() || heldFrames_.contains(groupID) ||
-                                     partialMaximizeHolds_.contains(groupID) || noRoomZooms_.contains(groupID)) {
-                                     return;
-                                 }
+                                 if (reportedMaximized(activeID).any() || maximizeWaits_->awaits(groupID)) return;
                                  Log::notice(LogCategory::drag, "live-follow resync re-adopt: drift=" +
                                                                     logNumber(drift) + "pt group=" +
                                                                     groupID.uuidString());

@@ -1,6 +1,5 @@
 // Frame commits: adopting a member's frame for its group, zoom and its undo,
 // read-back verification, parking members aside, grouping two windows.
-#include <algorithm>
 #include <unordered_set>
 
 #include "OverlayUI/TabStripGeometry.h"
@@ -139,7 +138,6 @@ void GroupSession::zoomBelowBar(const Uuid& groupID) {
 }
 
 void GroupSession::zoomMaximizedBelowBar(const Uuid& groupID, WindowID from, int reads) {
-    noRoomZooms_.erase(groupID);
     windowSystem_->readFrame(from, guarded([this, groupID, from, reads](std::optional<Rect> frame) {
         const auto group = engine_->group(groupID);
         if (!group || group->activeWindowID != from || isGestureActive(groupID)) return;
@@ -153,9 +151,7 @@ void GroupSession::zoomMaximizedBelowBar(const Uuid& groupID, WindowID from, int
             traceReconcile("maximized without room for the bar: " + std::to_string(from) + " not read, " +
                            (again ? "read again" : "not zoomed"));
             if (!again) return;
-            noRoomZooms_[groupID] = services_.platform.mainExecutor->schedule(
-                maximizeStepsWait,
-                guarded([this, groupID, from, reads] { zoomMaximizedBelowBar(groupID, from, reads + 1); }));
+            maximizeWaits_->zoomAfterLastStep(groupID, from, reads + 1);
             return;
         }
         noRoomMaximizes_.settling(groupID, now());
@@ -165,7 +161,7 @@ void GroupSession::zoomMaximizedBelowBar(const Uuid& groupID, WindowID from, int
 
 bool GroupSession::followWindowManagerMaximize(const Rect& frame, MaximizedAxes maximized, WindowID from,
                                                const TabGroup& group, bool again, bool settled) {
-    partialMaximizeHolds_.erase(group.id);  // this report takes the place of one held
+    maximizeWaits_->endOneAxis(group.id);  // this report takes the place of one held
     MaximizeRead read;
     read.frame = frame;
     read.maximized = maximized;
@@ -208,8 +204,7 @@ bool GroupSession::followWindowManagerMaximize(const Rect& frame, MaximizedAxes 
             // Zoomed below the bar from where the window manager got to once
             // it is done: fluxbox publishes the state with the first of its
             // steps.
-            noRoomZooms_[group.id] = services_.platform.mainExecutor->schedule(
-                maximizeStepsWait, guarded([this, id = group.id, from] { zoomMaximizedBelowBar(id, from); }));
+            maximizeWaits_->zoomAfterLastStep(group.id, from, 1);
             return true;
         case K::lastStep:
             // KWin sizes a terminal to whole character cells after its first
@@ -220,8 +215,7 @@ bool GroupSession::followWindowManagerMaximize(const Rect& frame, MaximizedAxes 
             reportMembersAgain(group, from);
             return true;
         case K::holdOneAxis:
-            partialMaximizeHolds_[group.id] = services_.platform.mainExecutor->schedule(
-                maximizeStepsWait, guarded([this, id = group.id, from] { followHeldPartialMaximize(id, from); }));
+            maximizeWaits_->holdOneAxis(group.id, from);
             return true;
         case K::maximize: {
             const Rect back = ZoomRecord::frameToRestore(group.frame, record);
@@ -258,7 +252,6 @@ bool GroupSession::followWindowManagerMaximize(const Rect& frame, MaximizedAxes 
 }
 
 void GroupSession::followHeldPartialMaximize(const Uuid& groupID, WindowID from) {
-    partialMaximizeHolds_.erase(groupID);
     windowSystem_->readFrame(from, guarded([this, groupID, from](std::optional<Rect> frame) {
         const auto group = engine_->group(groupID);
         if (!frame || !group || group->activeWindowID != from || !group->isUsable(from)) return;
@@ -273,10 +266,7 @@ bool GroupSession::holdForMaximizeState(const TabGroup& group, WindowID from, co
     // Confined at once, the window would get a frame of ours on top of the
     // maximise (and keep it, still maximised), and the others would be
     // sent after a step of it.
-    heldFrames_[group.id] = HeldFrame{
-        from, frame, now() + patience,
-        services_.platform.mainExecutor->schedule(patience,
-                                                  guarded([this, id = group.id] { adoptHeldFrame(id); }))};
+    maximizeWaits_->holdFrame(group.id, from, frame, patience);
     return true;
 }
 
@@ -295,20 +285,9 @@ bool GroupSession::isDroppedAtScreenEdge(std::optional<Point> droppedAt) const {
     return false;
 }
 
-double GroupSession::releaseHeldFrame(const Uuid& groupID) {
-    const auto found = heldFrames_.find(groupID);
-    if (found == heldFrames_.end()) return 0;
-    const double left = found->second.until - now();
-    heldFrames_.erase(found);
-    return std::max(0.0, left);
-}
-
-void GroupSession::adoptHeldFrame(const Uuid& groupID) {
-    const auto found = heldFrames_.find(groupID);
-    if (found == heldFrames_.end()) return;
-    const WindowID from = found->second.windowID;
-    const Rect frame = found->second.frame;
-    heldFrames_.erase(found);
+void GroupSession::adoptHeldFrame(const Uuid& groupID, const MaximizeWaits::HeldFrame& held) {
+    const WindowID from = held.windowID;
+    const Rect& frame = held.frame;
     const auto group = engine_->group(groupID);
     if (!group || group->activeWindowID != from || !group->isUsable(from)) return;
     if (isGestureActive(groupID) || displaySettle_->isSettling(now()) || reportedMaximized(from).any()) return;

@@ -106,7 +106,7 @@ void GroupSession::handleFrameChanged(const WindowSystemEvent::WindowFrameChange
 
     if (active) {
         // This report takes the place of one held, and waits as long.
-        const double heldFor = releaseHeldFrame(group->id);
+        const double heldFor = maximizeWaits_->releaseFrame(group->id);
         // The window manager maximising or restoring the window is no drag:
         // it is followed at once, also with the button held (a double
         // click on the title bar).
