@@ -487,13 +487,28 @@ std::vector<X11WindowInfo> X11Windows::readFromServer(const std::vector<xcb_wind
         }
     }
     if (!frames.empty()) {
-        const auto geometries =
-            xcbPipeline(c, frames, [c](xcb_window_t w) { return xcb_get_geometry(c, w); }, xcb_get_geometry_reply);
+        // With them, where each client stands on the root again: the first
+        // batch is older, and a frame moved in between (the client with it)
+        // would otherwise go with the client where the frame was. Memory
+        // follows the frame's moves from its place as read; a read that
+        // paired the new frame with the old client would stay so.
+        std::vector<xcb_get_geometry_cookie_t> frameCookies;
+        std::vector<xcb_translate_coordinates_cookie_t> originCookies;
+        for (std::size_t k = 0; k < framed.size(); ++k) {
+            frameCookies.push_back(xcb_get_geometry(c, frames[k]));
+            originCookies.push_back(xcb_translate_coordinates(c, infos[framed[k]].window, x_.root(), 0, 0));
+        }
+        const auto geometries = xcbReplies(c, frameCookies, xcb_get_geometry_reply);
+        const auto origins = xcbReplies(c, originCookies, xcb_translate_coordinates_reply);
         for (std::size_t k = 0; k < framed.size(); ++k) {
             auto& info = infos[framed[k]];
             if (!geometries[k]) continue;
             info.frameBounds = outerBounds(*geometries[k]);
-            info.placeClient(info.clientFrame);
+            Rect client = info.clientFrame;
+            if (const auto& at = origins[k]) {
+                client.origin = Point{static_cast<double>(at->dst_x), static_cast<double>(at->dst_y)};
+            }
+            info.placeClient(client);
         }
     }
     readFrameMapStates(infos);

@@ -9,6 +9,7 @@
 #include "Platform/X11/X11WindowCache.h"
 #include "Platform/X11/X11WindowServer.h"
 
+#include <random>
 #include <thread>
 
 namespace tessaly::test {
@@ -307,6 +308,46 @@ TEST_P(X11ClientCacheOnWindowManagerTest, MovesAndResizesAreFollowedFromMemory) 
         EXPECT_TRUE(same(kept(w, trips), fromServer(w))) << "to " << to.size.width << "x" << to.size.height;
         EXPECT_TRUE(trips == 0 || changedOtherwise(w))
             << "the resize to " << to.size.width << "x" << to.size.height << " was read from the server again";
+    }
+}
+
+// A read that races a move of the window manager's, on a reader that lags
+// behind the server (a busy machine): answered across the move (its first
+// requests before it, the frame's after) and kept before the reader got to
+// the move, it is not kept half old (the frame where it went, the client
+// where it was). After every move memory comes back to what the server
+// says.
+TEST_P(X11ClientCacheOnWindowManagerTest, AReadAcrossAMoveIsNotKeptHalfOld) {
+    ASSERT_TRUE(subscription.isActive());
+    const xcb_window_t w = xcb_generate_id(desktop->connection().get());
+    ASSERT_TRUE(create(w, kFirstOwner, "raced", 100));
+    // Each title change makes memory forget the window, and holds the
+    // reader back while the move that follows it is made and read.
+    const auto lag = backend->subscribe([w](const X11Event& e) {
+        if (e.kind == X11Event::Kind::titleChanged && e.window == w) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    const Point start{300, 200};
+    ASSERT_TRUE(backend->windows().setPosition(w, start));
+    ASSERT_TRUE(desktop->waitUntil([&] { return fromServer(w) && fromServer(w)->frame.origin == start; }));
+    const std::jthread racer([&](const std::stop_token& stop) {
+        while (!stop.stop_requested()) (void)backend->windows().read(w);
+    });
+    // Small moves: a client read where it was still lies inside its frame
+    // where that went, so nothing tells the read apart from a whole one.
+    std::mt19937 random(7);
+    Point to = start;
+    for (int move = 0; move < 60 && !HasFailure(); ++move) {
+        const double sign = move % 2 == 0 ? 1 : -1;
+        to = Point{to.x + sign * (3.0 + random() % 6), to.y + sign * (2.0 + random() % 5)};
+        desktop->setTitle(w, "raced " + std::to_string(move));
+        ASSERT_TRUE(backend->windows().setPosition(w, to));
+        ASSERT_TRUE(desktop->waitUntil([&] { return fromServer(w) && fromServer(w)->frame.origin == to; }));
+        EXPECT_TRUE(desktop->waitUntil([&] { return same(backend->windows().read(w), fromServer(w)); }))
+            << "move " << move << " to " << to.x << "," << to.y << ": memory has "
+            << backend->windows().read(w).value_or(X11WindowInfo{}).frame << ", the server has "
+            << fromServer(w).value_or(X11WindowInfo{}).frame;
     }
 }
 
