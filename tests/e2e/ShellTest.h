@@ -461,9 +461,18 @@ protected:
     // Opens the status menu with a click on the tray icon; its rows (menu
     // items and separators), top to bottom, or empty when it did not open.
     std::vector<Accessible> openStatusMenu() {
+        // Until the tray has laid it out, the icon stands where the program
+        // mapped it, partly off the screen: a click there goes nowhere.
+        const auto& root = desktop->connection().screen();
         std::optional<Rect> icon;
-        if (!desktop->waitUntil([&] { return (icon = trayIcon()).has_value(); })) {
-            ADD_FAILURE() << "no tray icon of the program";
+        const auto placed = [&] {
+            icon = trayIcon();
+            return icon && icon->minX() >= 0 && icon->minY() >= 0 && icon->maxX() <= root.width_in_pixels &&
+                   icon->maxY() <= root.height_in_pixels;
+        };
+        if (!desktop->waitUntil(placed)) {
+            ADD_FAILURE() << "no tray icon of the program on the screen"
+                          << (icon ? " (it is at " + DesktopUser::describe(*icon) + ")" : std::string());
             return {};
         }
         std::vector<Accessible> rows;
@@ -485,6 +494,8 @@ protected:
                 user->input.keyUp(KeySym::escape);
                 user->waitUntil([&] { return user->overlays().size() <= shownBefore; });
             }
+            // The tray may have moved the icon since it was last looked at.
+            if (click > 0 && !desktop->waitUntil(placed)) break;
             user->click(Point{std::round(icon->midX()), std::round(icon->midY())});
             a11y_->poll(shown, click == 0 ? std::chrono::milliseconds(5000) : test::kX11Patience);
         }
