@@ -89,6 +89,7 @@
 #include "TessalySession/PointerSettle.h"
 #include "TessalySession/QuietWaits.h"
 #include "TessalySession/SnapBackBudget.h"
+#include "TessalySession/StackingLooks.h"
 #include "TessalySession/StrayStep.h"
 #include "TessalySession/WindowManagerFrame.h"
 
@@ -764,14 +765,9 @@ private:
     std::map<Uuid, Rect> hostBounds_;
     std::map<Uuid, BarDragSession> barDrags_;
     std::map<Uuid, ZoomRecord> zoomRecords_;
-    // Each group's top and active members at the last look at the stacking,
-    // and since when the look has found them so.
-    struct StackingLook {
-        WindowID top = 0;
-        WindowID active = 0;
-        double since = 0;
-    };
-    std::map<Uuid, StackingLook> stackingLooks_;
+    // What the last look at the stacking found of each group; the member on
+    // top takes over once it stood there for a sweep's interval.
+    StackingLooks stackingLooks_{sweepInterval};
     // The members' maximised states beside their groups', and the changes
     // someone else made to them on their way to the group.
     MemberMaximizes memberMaximizes_;

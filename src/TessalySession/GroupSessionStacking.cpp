@@ -29,9 +29,7 @@ std::optional<WindowID> GroupSession::topMember(const TabGroup& group,
 
 void GroupSession::followStacking(const std::vector<DiscoveredWindow>& windows, double at) {
     const std::vector<TabGroup> groups = engine_->groups();  // the engine reports while we go
-    std::erase_if(stackingLooks_, [&](const auto& entry) {
-        return std::none_of(groups.begin(), groups.end(), [&](const TabGroup& g) { return g.id == entry.first; });
-    });
+    stackingLooks_.keepOnly(groups);
     for (const TabGroup& group : groups) {
         if (isGestureActive(group.id)) continue;
         const std::optional<WindowID> top = topMember(group, windows);
@@ -43,23 +41,16 @@ void GroupSession::followStacking(const std::vector<DiscoveredWindow>& windows, 
             }
             continue;
         }
-        const auto found = stackingLooks_.find(group.id);
-        const bool first = found == stackingLooks_.end();
-        const StackingLook last = first ? StackingLook{} : found->second;
-        const bool unchanged = !first && last.top == *top && last.active == group.activeWindowID;
-        if (!unchanged) stackingLooks_[group.id] = {*top, group.activeWindowID, at};
-        if (first || *top == group.activeWindowID) continue;
         // A member that came on top since the last look takes over; a member
         // made active whose raise is still on its way stays active. The
         // member on top takes over too when it has stayed there for a second
         // while another member stayed active: the focus left below a member
         // that takes none, a focus report with nothing raised, a member made
         // active in the place of one gone full screen.
-        const bool cameOnTop = last.top != *top;
-        const bool stayedUnder = unchanged && at - last.since >= sweepInterval;
         // Which rolled-up member lies on top while the group is rolled up is
         // the window manager's choice (icewm raises each window it rolls up).
-        if ((cameOnTop || stayedUnder) && !isInRolledUpGroup(*top) && !takeBackFocusFromOwnShade(group, *top)) {
+        if (stackingLooks_.look(group.id, *top, group.activeWindowID, at) && !isInRolledUpGroup(*top) &&
+            !takeBackFocusFromOwnShade(group, *top)) {
             engine_->noteExternalFocus(*top);
         }
     }
@@ -77,12 +68,7 @@ bool GroupSession::isFollowingWindowManagerMaximize(const TabGroup& group, doubl
     return at - record->second.restoredAt.value_or(record->second.recordedAt) < maximizeStrayWindow;
 }
 
-bool GroupSession::awaitsStackingLook(const TabGroup& group) const {
-    const auto look = stackingLooks_.find(group.id);
-    if (look == stackingLooks_.end()) return false;
-    const WindowID top = look->second.top;
-    return top != group.activeWindowID && group.isUsable(top);
-}
+bool GroupSession::awaitsStackingLook(const TabGroup& group) const { return stackingLooks_.awaits(group); }
 
 bool GroupSession::isUnderFocusRefuser(const TabGroup& group, WindowID windowID) {
     if (std::none_of(group.members.begin(), group.members.end(), [&](const GroupMember& member) {
