@@ -71,6 +71,7 @@ GroupSession::GroupSession(Services services, bool usePublicZSync)
             // inside.
             windowSystem_->reportFrameAgain(windowID);
         }),
+        .maximizeQuiet = guarded([this](const Uuid& groupID, WindowID windowID) { relayWhenStill(groupID, windowID); }),
     });
     maximizeWaits_.emplace(MaximizeWaits::Environment{
         .executor = platform.mainExecutor,

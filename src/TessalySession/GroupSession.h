@@ -771,7 +771,6 @@ private:
     // The members' maximised states beside their groups', and the changes
     // someone else made to them on their way to the group.
     MemberMaximizes memberMaximizes_;
-    std::unordered_map<WindowID, Subscription> stillMemberWaits_;  // such changes waiting for the member to be still
     // Groups whose active member the window manager restores elsewhere
     // than the group's frame from before its maximise: tiled so (put on the
     // tile first), or maximised from where it was laid behind the group.
@@ -786,8 +785,9 @@ private:
     std::optional<PointerSettle> pointerSettle_;
     std::optional<Point> pendingMouseUpPoint_;
     std::unordered_map<WindowID, double> recentMinimizeChange_;
-    // Strays waiting to stand still, and frames passed over in a quiet
-    // period, read again at its end.
+    // Strays waiting to stand still, frames passed over in a quiet period,
+    // read again at its end, and members' own maximises waiting for the
+    // member to be still.
     std::optional<QuietWaits> quietWaits_;
     SnapBackBudget snapBackBudget_{snapBackLimit, resyncVerifyTolerance};
     std::optional<NativeTabs> nativeTabs_;

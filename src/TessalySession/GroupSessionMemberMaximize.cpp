@@ -84,9 +84,7 @@ bool GroupSession::watchMemberMaximize(const TabGroup& group, WindowID windowID,
 }
 
 void GroupSession::awaitStillMember(const Uuid& groupID, WindowID windowID) {
-    if (!memberMaximizes_.isAwaiting(windowID)) return;
-    stillMemberWaits_[windowID] = services_.platform.mainExecutor->schedule(
-        strayQuietPeriod, guarded([this, groupID, windowID] { relayWhenStill(groupID, windowID); }));
+    if (memberMaximizes_.isAwaiting(windowID)) quietWaits_->waitMaximize(groupID, windowID);
 }
 
 void GroupSession::relayWhenStill(const Uuid& groupID, WindowID windowID) {
@@ -148,11 +146,11 @@ bool GroupSession::hasMemberMaximizeUnderWay(const TabGroup& group, double at) c
 
 void GroupSession::forgetMemberMaximize(WindowID windowID) {
     memberMaximizes_.forget(windowID);
-    stillMemberWaits_.erase(windowID);
+    quietWaits_->endMaximize(windowID);
 }
 
 std::optional<MaximizedAxes> GroupSession::endStillMemberWait(WindowID windowID) {
-    stillMemberWaits_.erase(windowID);
+    quietWaits_->endMaximize(windowID);
     return memberMaximizes_.endWait(windowID);
 }
 

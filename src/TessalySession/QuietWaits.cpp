@@ -9,10 +9,17 @@ void QuietWaits::waitStill(WindowID member) {
     });
 }
 
-void QuietWaits::waitQuiet(const Uuid& groupID, WindowID member) {
-    quiet_[member] = env_.executor->schedule(quietPeriod, [this, groupID, member] {
-        quiet_.erase(member);
-        env_.quiet(groupID, member);
+void QuietWaits::waitQuiet(const Uuid& groupID, WindowID member) { waitQuietIn(quiet_, groupID, member, env_.quiet); }
+
+void QuietWaits::waitMaximize(const Uuid& groupID, WindowID member) {
+    waitQuietIn(maximizes_, groupID, member, env_.maximizeQuiet);
+}
+
+void QuietWaits::waitQuietIn(Waits& waits, const Uuid& groupID, WindowID member,
+                             const std::function<void(const Uuid&, WindowID)>& then) {
+    waits[member] = env_.executor->schedule(quietPeriod, [&waits, &then, groupID, member] {
+        waits.erase(member);
+        then(groupID, member);
     });
 }
 

@@ -6,7 +6,10 @@
 // its group's maximise or restore, once `quietPeriod` has passed without a
 // report of it: either wait starts afresh with every report. A report passed
 // over for a quiet period of the window's own (a minimise, a roll of ours)
-// is looked at once at its end, however many came meanwhile.
+// is looked at once at its end, however many came meanwhile. A member's
+// maximise changed by someone else (a pager, the application) is judged
+// once the member's reports have stopped for `quietPeriod` too, every
+// report waiting anew; a report of its frame does not end that wait.
 //
 // One per session, on the main thread. Its timers go with it.
 #include <functional>
@@ -30,9 +33,10 @@ public:
     // does nothing once the owner is gone).
     struct Environment {
         std::shared_ptr<MainExecutor> executor;
-        std::function<void(WindowID)> still;               // a stray stood still
-        std::function<void(const Uuid&, WindowID)> quiet;  // a stray of the group went quiet
-        std::function<void(WindowID)> lookAgain;           // a quiet period of the window's is over
+        std::function<void(WindowID)> still;                       // a stray stood still
+        std::function<void(const Uuid&, WindowID)> quiet;          // a stray of the group went quiet
+        std::function<void(WindowID)> lookAgain;                   // a quiet period of the window's is over
+        std::function<void(const Uuid&, WindowID)> maximizeQuiet;  // a member's own maximise went quiet
     };
 
     explicit QuietWaits(Environment environment) : env_(std::move(environment)) {}
@@ -45,16 +49,27 @@ public:
     void endQuiet(WindowID member) { quiet_.erase(member); }
     // The member stands at its group's frame again.
     void endStill(WindowID member) { still_.erase(member); }
-    // Neither wait goes on (the window is gone, or waited for otherwise).
+    // Neither of the stray's waits goes on (the window is gone, or waited
+    // for otherwise).
     void forget(WindowID member);
+    // The member's own maximise waits for its reports to stop; every report
+    // waits anew.
+    void waitMaximize(const Uuid& groupID, WindowID member);
+    void endMaximize(WindowID member) { maximizes_.erase(member); }
     // The window is looked at `delay` from now, unless a look is due already.
     void lookAgainAfter(WindowID window, double delay);
 
 private:
+    using Waits = std::map<WindowID, Subscription>;
+    // `member` waits in `waits` for a quiet period, then `then` is called.
+    void waitQuietIn(Waits& waits, const Uuid& groupID, WindowID member,
+                     const std::function<void(const Uuid&, WindowID)>& then);
+
     Environment env_;
-    std::map<WindowID, Subscription> still_;
-    std::map<WindowID, Subscription> quiet_;
-    std::map<WindowID, Subscription> looks_;
+    Waits still_;
+    Waits quiet_;
+    Waits maximizes_;
+    Waits looks_;
 };
 
 }  // namespace tessaly

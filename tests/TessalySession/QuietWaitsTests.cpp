@@ -1,5 +1,7 @@
-// Strays are read again once, from where a burst of moves left them, and
-// a quiet period's look comes once however many reports it passed over.
+// Strays are read again once, from where a burst of moves left them, a
+// quiet period's look comes once however many reports it passed over, and
+// a member's own maximise is judged once, after the window manager's last
+// step.
 #include "TessalySession/QuietWaits.h"
 
 #include <gtest/gtest.h>
@@ -12,19 +14,32 @@
 namespace tessaly {
 namespace {
 
-TEST(QuietWaits, AStrayIsReadOnceAfterItsLastReportAndAQuietLookOnceAfterTheFirst) {
-    const auto executor = std::make_shared<ManualMainExecutor>();
-    const auto now = [&] { return executor->clock().now(); };
-    std::vector<std::pair<WindowID, double>> still;
-    std::vector<std::pair<WindowID, double>> quiet;
-    std::vector<std::pair<WindowID, double>> looks;
-    QuietWaits waits(QuietWaits::Environment{
-        .executor = executor,
-        .still = [&](WindowID id) { still.emplace_back(id, now()); },
-        .quiet = [&](const Uuid&, WindowID id) { quiet.emplace_back(id, now()); },
-        .lookAgain = [&](WindowID id) { looks.emplace_back(id, now()); },
-    });
+using Calls = std::vector<std::pair<WindowID, double>>;
+
+class QuietWaitsScenario : public ::testing::Test {
+protected:
+    double now() const { return executor->clock().now(); }
+    void note(Calls& calls, WindowID id) const { calls.emplace_back(id, now()); }
+
+    const std::shared_ptr<ManualMainExecutor> executor = std::make_shared<ManualMainExecutor>();
+    Calls still;
+    Calls quiet;
+    Calls looks;
+    Calls maximizes;
     const Uuid group = Uuid::random();
+    QuietWaits waits{QuietWaits::Environment{
+        .executor = executor,
+        .still = [this](WindowID id) { note(still, id); },
+        .quiet = [this](const Uuid&, WindowID id) { note(quiet, id); },
+        .lookAgain = [this](WindowID id) { note(looks, id); },
+        .maximizeQuiet = [this](const Uuid& groupID, WindowID id) {
+            EXPECT_EQ(groupID, group);
+            note(maximizes, id);
+        },
+    }};
+};
+
+TEST_F(QuietWaitsScenario, AStrayIsReadOnceAfterItsLastReportAndAQuietLookOnceAfterTheFirst) {
     const double start = now();
 
     // A pager moves member 2 in a burst, a report every half stillness.
@@ -63,6 +78,28 @@ TEST(QuietWaits, AStrayIsReadOnceAfterItsLastReportAndAQuietLookOnceAfterTheFirs
     waits.lookAgainAfter(5, 0.3);
     executor->advance(1.0);
     EXPECT_EQ(looks.size(), 2u);
+    EXPECT_EQ(executor->pendingTimerCount(), 0u);
+}
+
+// Member 6's maximise, changed by a pager, is judged once the window manager's
+// steps have stopped; its frame reports meanwhile do not end that wait, and
+// a member gone is not judged.
+TEST_F(QuietWaitsScenario, AMemberMaximiseIsJudgedOnceAQuietPeriodAfterItsLastReport) {
+    const double start = now();
+    waits.waitMaximize(group, 6);
+    waits.waitMaximize(group, 7);
+    waits.waitQuiet(group, 6);
+    executor->advance(QuietWaits::quietPeriod / 2);
+    waits.waitMaximize(group, 6);  // the window manager's next step
+    waits.endQuiet(6);             // with its frame
+    waits.endMaximize(7);          // gone
+    executor->advance(QuietWaits::quietPeriod * 0.9);
+    EXPECT_TRUE(maximizes.empty()) << "not while its steps go on";
+    executor->advance(QuietWaits::quietPeriod);
+    ASSERT_EQ(maximizes.size(), 1u);
+    EXPECT_EQ(maximizes[0].first, 6u);
+    EXPECT_NEAR(maximizes[0].second - start, 1.5 * QuietWaits::quietPeriod, 1e-6) << "a quiet period after the last";
+    EXPECT_TRUE(quiet.empty());
     EXPECT_EQ(executor->pendingTimerCount(), 0u);
 }
 
