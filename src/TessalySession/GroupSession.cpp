@@ -55,6 +55,10 @@ GroupSession::GroupSession(Services services, bool usePublicZSync)
         },
         .isGestureActive = [this](const Uuid& id) { return isGestureActive(id); },
     });
+    liveFollow_.emplace(LiveFollow::Environment{
+        .executor = platform.mainExecutor,
+        .resync = guarded([this](const LiveFollow::Resync& resync) { runLiveFollowResyncCheck(resync); }),
+    });
     pointerSettle_.emplace(PointerSettle::Environment{
         .executor = platform.mainExecutor,
         .isButtonDown = [this] { return isLeftButtonDown(); },
@@ -181,13 +185,12 @@ void GroupSession::shutdown() {
     sweepTimer_.cancel();
     listChanges_.cancel();
     displaySettle_->stop();
-    liveFollowResyncTimer_.cancel();
+    // Also the look a live follow ended below would ask for.
+    liveFollow_->stop();
     pointerSettle_->stop();
     observers_.clear();
     if (hotkeys_) hotkeys_->unregisterAll();
     disableDragGrouping();
-    // Ending a live follow above asks for a re-check that will never be due.
-    liveFollowResyncTimer_.cancel();
     // A group dragged by its bar stays where it is shown.
     settleBarDrags();
     overlay_->shutdown();

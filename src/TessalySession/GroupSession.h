@@ -78,6 +78,7 @@
 #include "TessalySession/DragIntegration.h"
 #include "TessalySession/FrameOwner.h"
 #include "TessalySession/FrameOwnerLink.h"
+#include "TessalySession/LiveFollow.h"
 #include "TessalySession/LiveFollowSession.h"
 #include "TessalySession/MaximizeWaits.h"
 #include "TessalySession/MemberMaximizes.h"
@@ -117,7 +118,7 @@ public:
     };
 
     // Distances in points.
-    static constexpr double liveFollowGlitchJump = 150.0;
+    static constexpr double liveFollowGlitchJump = LiveFollow::glitchJump;
     static constexpr double barDragEdgePushCap = 24.0;
     static constexpr double barDragCrossArmPush = 16.0;
     static constexpr double edgeKeepOnScreen = 8.0;
@@ -126,7 +127,6 @@ public:
     static constexpr double mergeOverlapMinSpan = 40.0;
     // Counts and times (seconds).
     static constexpr int snapBackLimit = 8;
-    static constexpr int liveFollowMaxReject = 5;
     static constexpr double sweepInterval = 1.0;
     // How long what the user asked for (a list of windows that could join,
     // a tab cycled by its key) waits for the window list to know of what the
@@ -162,8 +162,6 @@ public:
     // still put back from the frame it had before (see FollowGate).
     static constexpr double noRoomZoomSettle = 10.0;
     static constexpr double dragTickInterval = 1.0 / 30;
-    static constexpr double panelUpdateInterval = 1.0 / 120;
-    static constexpr double liveFollowResyncDelay = 0.1;
     // A stray member is sent back once it has reported no move for this long.
     static constexpr double strayStillness = QuietWaits::stillness;
     static constexpr double displaySettleWindow = DisplaySettle::window;
@@ -321,7 +319,7 @@ public:
     // ---- Read-backs for the shell and for tests ------------------------------
 
     const DisplaySettle& displaySettle() const { return *displaySettle_; }
-    const std::optional<LiveFollowSession>& liveFollow() const { return liveFollow_; }
+    const std::optional<LiveFollowSession>& liveFollow() const { return liveFollow_->current(); }
     const std::map<Uuid, std::vector<WindowID>>& memberIndex() const { return memberIndex_; }
     const std::map<Uuid, ZoomRecord>& zoomRecords() const { return zoomRecords_; }
     // How the window manager holds a grouped window maximised, as last reported.
@@ -695,8 +693,7 @@ private:
     // Where the window stands a moment after a drag, adopted if it is not
     // where the drag left it; a frame in the bar's room waits `patience`
     // for a maximise or tile of the window manager's.
-    void scheduleLiveFollowResyncCheck(const Uuid& groupID, WindowID activeID, const Rect& committed, double patience);
-    void runLiveFollowResyncCheck(const Uuid& groupID, WindowID activeID, const Rect& committed, double patience);
+    void runLiveFollowResyncCheck(const LiveFollow::Resync& resync);
     bool mayResyncLiveFollow(const Uuid& groupID, WindowID activeID) const;
 
     // ---- Pointer-release settle (GroupSessionPointerSettle.cpp) ----
@@ -781,7 +778,8 @@ private:
     std::optional<MaximizeWaits> maximizeWaits_;
     MemberRolls rolls_;
     DragSettings dragSettings_;
-    std::optional<LiveFollowSession> liveFollow_;
+    // The live follow of a dragged group, and the look after its drop.
+    std::optional<LiveFollow> liveFollow_;
     std::optional<PointerSettle> pointerSettle_;
     std::optional<Point> pendingMouseUpPoint_;
     std::unordered_map<WindowID, double> recentMinimizeChange_;
@@ -808,7 +806,6 @@ private:
 
     Subscription sweepTimer_;  // the next sweep
     Subscription listChanges_;  // empty where the window list tells of no changes
-    Subscription liveFollowResyncTimer_;
     std::vector<Subscription> observers_;
 
     // Every callback the session hands out, and the bars' weak delegate, are

@@ -73,7 +73,7 @@ bool GroupSession::enableDragGrouping(const DragSettings& settings) {
 void GroupSession::disableDragGrouping() {
     if (!dragIntegration_) return;
     const Turn turn(*this);  // a live follow may end
-    if (liveFollow_) handleDragLifecycle(DragLifecycleEvent::ended(liveFollow_->windowID));
+    if (const auto& follow = liveFollow_->current()) handleDragLifecycle(DragLifecycleEvent::ended(follow->windowID));
     dragIntegration_->tickTimer.cancel();
     dragIntegration_->monitor->shutdown();
     dragIntegration_->preview->hide();
@@ -194,10 +194,9 @@ void GroupSession::handleDragEvent(const DragGroupingEvent& event) {
     std::visit(Overloaded{
                    [&](const E::PreviewShown& e) { showInsertPreview(e.target); },
                    [&](const E::Grouped& e) {
-                       std::optional<LiveFollowSession> ended;
-                       if (liveFollow_ && liveFollow_->windowID == e.draggedWindowID) {
+                       const std::optional<LiveFollowSession> ended = liveFollow_->take(e.draggedWindowID);
+                       if (ended) {
                            // The dragged window leaves its group: the others come back.
-                           ended = std::exchange(liveFollow_, std::nullopt);
                            overlay_->setBarSeamHidden(false, ended->groupID);
                            moveParked(ended->parked, ended->originalFrame);
                        }
@@ -252,7 +251,7 @@ void GroupSession::handleDragLifecycle(const DragLifecycleEvent& event) {
     std::visit(Overloaded{
                    [&](const E::Confirmed& e) {
                        wakeFailsafe("window-drag");
-                       if (!liveFollow_) startLiveFollow(e.windowID);
+                       if (!liveFollow_->current()) startLiveFollow(e.windowID);
                    },
                    [&](const E::Ended& e) { endLiveFollow(e.windowID); },
                },
@@ -270,12 +269,13 @@ void GroupSession::startLiveFollow(WindowID windowID) {
     follow.windowID = windowID;
     follow.originalFrame = group->frame;
     follow.parked = std::move(parked);
-    liveFollow_ = std::move(follow);
+    liveFollow_->start(std::move(follow));
 }
 
 void GroupSession::endLiveFollow(WindowID windowID) {
-    if (!liveFollow_ || liveFollow_->windowID != windowID) return;
-    const LiveFollowSession follow = *std::exchange(liveFollow_, std::nullopt);
+    const std::optional<LiveFollowSession> ended = liveFollow_->take(windowID);
+    if (!ended) return;
+    const LiveFollowSession& follow = *ended;
     overlay_->setBarSeamHidden(false, follow.groupID);
     const auto group = engine_->group(follow.groupID);
     if (!group || !group->contains(windowID)) {
@@ -313,8 +313,12 @@ void GroupSession::endLiveFollow(WindowID windowID) {
     // Forced, so the parked members come back even to an unchanged frame
     // (and land where the platform may not have moved them).
     const Rect committed = adoptFrame(final, windowID, true, dropPoint);
-    scheduleLiveFollowResyncCheck(follow.groupID, windowID, committed,
-                                  atScreenEdge ? maximizeStrayWindow : maximizeStepsWait);
+    liveFollow_->resyncAfterDrop({
+        .groupID = follow.groupID,
+        .activeID = windowID,
+        .committed = committed,
+        .patience = atScreenEdge ? maximizeStrayWindow : maximizeStepsWait,
+    });
 }
 
 bool GroupSession::isPressWatched() const {
@@ -329,21 +333,12 @@ void GroupSession::moveParked(const std::vector<ParkedMember>& parked, const Rec
 }
 
 void GroupSession::liveFollowPanelUpdate(Point at, double time) {
-    if (!liveFollow_ || !dragIntegration_) return;
-    LiveFollowSession& follow = *liveFollow_;
-    if (time - follow.lastPanelUpdate < panelUpdateInterval) return;
+    if (!dragIntegration_ || !liveFollow_->stepDue(time)) return;
+    const LiveFollowSession& follow = *liveFollow_->current();
     const LiveDragEnvironment& environment = *dragIntegration_->environment;
     if (!environment.draggedAXWindow || environment.draggedAXWindow->windowID != follow.windowID) return;
     const std::optional<Rect> frame = environment.draggedFrame(follow.windowID);
-    if (!frame) return;
-    follow.lastPanelUpdate = time;
-    const LiveFollowGate::Decision decision =
-        LiveFollowGate::decide(*frame, follow.lastGoodFrame, at, follow.cursorAtLastGood, follow.rejectStreak,
-                               liveFollowGlitchJump, liveFollowMaxReject);
-    follow.rejectStreak = decision.rejectStreak;
-    if (!decision.accept) return;
-    follow.lastGoodFrame = *frame;
-    follow.cursorAtLastGood = at;
+    if (!frame || !liveFollow_->step(*frame, at, time)) return;
     // Where no owner moves the parked members with the window.
     if (!ownerLink_) moveParked(follow.parked, *frame);
     if (WindowPlacement::straddles(*frame, screens())) {
@@ -371,22 +366,14 @@ AXWindowRef GroupSession::resolveAXWindow(WindowID windowID, ProcessID pid) cons
     return nullptr;
 }
 
-void GroupSession::scheduleLiveFollowResyncCheck(const Uuid& groupID, WindowID activeID, const Rect& committed,
-                                                 double patience) {
-    liveFollowResyncTimer_ = services_.platform.mainExecutor->schedule(
-        liveFollowResyncDelay, guarded([this, groupID, activeID, committed, patience] {
-            runLiveFollowResyncCheck(groupID, activeID, committed, patience);
-        }));
-}
-
 bool GroupSession::mayResyncLiveFollow(const Uuid& groupID, WindowID activeID) const {
     if (displaySettle_->isSettling(now()) || isGestureActive(groupID)) return false;
     const auto group = engine_->group(groupID);
     return group && group->activeWindowID == activeID && group->isUsable(activeID);
 }
 
-void GroupSession::runLiveFollowResyncCheck(const Uuid& groupID, WindowID activeID, const Rect& committed,
-                                            double patience) {
+void GroupSession::runLiveFollowResyncCheck(const LiveFollow::Resync& resync) {
+    const auto& [groupID, activeID, committed, patience] = resync;
     if (!mayResyncLiveFollow(groupID, activeID)) return;
     windowSystem_->readFrame(activeID, guarded([this, groupID, activeID, committed, patience](std::optional<Rect> read) {
                                  if (!read || !mayResyncLiveFollow(groupID, activeID)) return;

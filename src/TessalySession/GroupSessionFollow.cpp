@@ -8,7 +8,7 @@ FollowGroupState GroupSession::followGroup(const TabGroup& group) const {
     FollowGroupState state;
     state.frame = group.frame;
     state.open = !isGestureActive(group.id) && !pointerSettle_->holds(group.id);
-    state.dragged = liveFollow_ && liveFollow_->groupID == group.id;
+    state.dragged = liveFollow_->isDragged(group.id);
     state.barDragged = barDrags_.contains(group.id);
     state.held = pointerSettle_->holds(group.id);
     if (const auto zoom = zoomRecords_.find(group.id); zoom != zoomRecords_.end()) state.zoom = zoom->second;

@@ -14,7 +14,7 @@
 namespace tessaly {
 
 bool GroupSession::isGestureActive(const Uuid& groupID) const {
-    if (liveFollow_ && liveFollow_->groupID == groupID) return true;
+    if (liveFollow_->isDragged(groupID)) return true;
     return barDrags_.contains(groupID);
 }
 

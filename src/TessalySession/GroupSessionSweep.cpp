@@ -73,7 +73,7 @@ bool GroupSession::needsRepeatedSweeps(double at) const {
         return true;
     }
     // The sweep leaves groups in a gesture alone until it ends.
-    if (liveFollow_ || !barDrags_.empty()) return true;
+    if (liveFollow_->current() || !barDrags_.empty()) return true;
     const auto& groups = engine_->groups();
     return std::any_of(groups.begin(), groups.end(),
                        [this](const TabGroup& g) { return !g.missingSweeps.empty() || awaitsStackingLook(g); });
