@@ -135,6 +135,13 @@ bool QtTabBarPanel::updateFollowing(bool placed) {
     };
     if (!placed && target && followed(target) == followed_) return true;
     followed_ = followed(target);
+    // The follower stacks the strip above the frame and the backing below
+    // it: said first, so that a report of its restack is taken for ours,
+    // and one of a window lifting them later for someone else's.
+    if (target && environment_.coverMask) {
+        environment_.coverMask->ordering(target->strip, target->frame, true);
+        if (target->backing) environment_.coverMask->ordering(target->backing, target->frame, false);
+    }
     const bool kept = environment_.follower->followBar(this, target);
     if (!kept) followed_ = {};
     return kept;
