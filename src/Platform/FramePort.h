@@ -33,7 +33,7 @@ struct FollowRequest {
     double now = 0;         // monotonic seconds of the platform's clock (the owner sets it)
     bool buttonUp = false;  // the left button is known to be up
     bool fullScreen = false;
-    bool maximized = false;
+    MaximizedAxes maximized;  // along which axes the window manager holds it maximised
     bool minimized = false;
     bool shaded = false;  // rolled up to its title bar
     Size increments{};    // the window's size increments, as far as known without asking

@@ -48,10 +48,10 @@ FollowVerdict followVerdict(const FollowRequest& request, const FollowGroupState
     if (request.minimized) return V::minimized;
     if (request.shaded) return V::shaded;
     if (group.barDragged) return V::gesture;
-    if (group.dragged) return request.maximized ? V::gesture : V::dragged;
+    if (group.dragged) return request.maximized.any() ? V::gesture : V::dragged;
     if (isMinimizeQuiet(minimizeChangedAt, request.now, rules.minimizeQuietPeriod)) return V::quiet;
     if (rules.settle.isSettling(request.now)) return V::settling;
-    if (request.maximized || isWindowManagersMaximize(group.zoom, group.frame, request.now, rules.zoomMinInterval)) {
+    if (request.maximized.any() || isWindowManagersMaximize(group.zoom, group.frame, request.now, rules.zoomMinInterval)) {
         return V::maximize;
     }
     // The reader may lag behind the session, which hears the release on a
@@ -84,7 +84,7 @@ FollowVerdict adoptionVerdict(const FollowRequest& request, const FollowGroupSta
 bool isDriftAfterNoRoomMaximize(const FollowRequest& request, const FollowGroupState& group,
                                 const FollowRules& rules) {
     const auto taken = group.noRoomMaximizeTakenAt;
-    if (!taken || request.maximized) return false;
+    if (!taken || request.maximized.any()) return false;
     const double since = request.now - *taken;
     if (since < rules.maximizeStrayWindow) {
         return !FrameLanding::isLanded(request.frame, group.frame, rules.tolerance, request.increments);

@@ -52,7 +52,7 @@ void GroupSession::adoptOrRestoreZoom(const Rect& frame, WindowID from, const Ta
     const FollowRequest request{.source = from,
                                 .frame = frame,
                                 .now = at,
-                                .maximized = reportedMaximized(from).any(),
+                                .maximized = reportedMaximized(from),
                                 .increments = sizeIncrements(from)};
     switch (adoptionVerdict(request, state, followRules(false))) {
         case FollowVerdict::reZoom:

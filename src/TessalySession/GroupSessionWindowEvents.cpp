@@ -52,7 +52,7 @@ void GroupSession::handleFrameChanged(const WindowSystemEvent::WindowFrameChange
                                 .now = at,
                                 .buttonUp = !active || !isLeftButtonDown(),
                                 .fullScreen = event.isFullScreen,
-                                .maximized = event.maximized.any(),
+                                .maximized = event.maximized,
                                 .minimized = group->minimized.contains(id),
                                 .shaded = event.shaded,
                                 .increments = sizeIncrements(id)};

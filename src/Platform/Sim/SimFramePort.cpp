@@ -16,7 +16,7 @@ void SimFramePort::frameChanged(WindowID window) {
     read.frame = changed->frame();
     read.buttonUp = leftButtonDown_ && !leftButtonDown_();
     read.fullScreen = changed->fullScreen;
-    read.maximized = changed->maximized.any();
+    read.maximized = changed->maximized;
     read.minimized = changed->spec.minimized;
     read.shaded = changed->shaded;
     read.increments = FrameLanding::increments(&desktop_, window);

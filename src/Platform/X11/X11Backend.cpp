@@ -396,7 +396,7 @@ bool X11Backend::followKept(xcb_window_t window, bool ifMoved) {
     request.frame = client->frame;
     request.buttonUp = buttons_.left() == ButtonState::up;
     request.fullScreen = client->state.fullscreen;
-    request.maximized = client->maximized().any();
+    request.maximized = client->maximized();
     request.minimized = client->isMinimized();
     request.shaded = client->state.shaded;
     // From memory only: the reader never waits for the server.
