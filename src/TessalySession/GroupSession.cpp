@@ -298,9 +298,8 @@ void GroupSession::handleGroupEvent(const GroupEvent& event) {
                            memberIndex_.erase(found);
                        }
                        untrackWhenSettled(std::move(removed));
-                       zoomRecords_.erase(e.groupID);
+                       zoomRecords_.forget(e.groupID);
                        noRoomMaximizes_.forget(e.groupID);
-                       relayedTiles_.erase(e.groupID);
                    },
                    [](const GroupEvent::MemberTitleChanged&) {},
                },

@@ -93,6 +93,7 @@
 #include "TessalySession/StackingLooks.h"
 #include "TessalySession/StrayStep.h"
 #include "TessalySession/WindowManagerFrame.h"
+#include "TessalySession/ZoomRecords.h"
 
 namespace tessaly {
 
@@ -321,7 +322,7 @@ public:
     const DisplaySettle& displaySettle() const { return *displaySettle_; }
     const std::optional<LiveFollowSession>& liveFollow() const { return liveFollow_->current(); }
     const std::map<Uuid, std::vector<WindowID>>& memberIndex() const { return memberIndex_; }
-    const std::map<Uuid, ZoomRecord>& zoomRecords() const { return zoomRecords_; }
+    const ZoomRecords& zoomRecords() const { return zoomRecords_; }
     // How the window manager holds a grouped window maximised, as last reported.
     MaximizedAxes reportedMaximized(WindowID windowID) const;
     const SnapBackBudget& snapBackBudget() const { return snapBackBudget_; }
@@ -761,17 +762,14 @@ private:
     std::map<Uuid, std::vector<WindowID>> memberIndex_;
     std::map<Uuid, Rect> hostBounds_;
     std::map<Uuid, BarDragSession> barDrags_;
-    std::map<Uuid, ZoomRecord> zoomRecords_;
+    // Each group's last zoom and whether its tile was laid by way of another member.
+    ZoomRecords zoomRecords_;
     // What the last look at the stacking found of each group; the member on
     // top takes over once it stood there for a sweep's interval.
     StackingLooks stackingLooks_{sweepInterval};
     // The members' maximised states beside their groups', and the changes
     // someone else made to them on their way to the group.
     MemberMaximizes memberMaximizes_;
-    // Groups whose active member the window manager restores elsewhere
-    // than the group's frame from before its maximise: tiled so (put on the
-    // tile first), or maximised from where it was laid behind the group.
-    std::set<Uuid> relayedTiles_;
     // Maximises that left the bar no room, taken as zooms below it.
     NoRoomMaximizes noRoomMaximizes_;
     // What waits for the window manager to finish a maximise.

@@ -214,7 +214,7 @@ void GroupSession::commitBarDrag(const TabGroup& group, const BarDragSession& dr
 
     const Rect frame =
         WindowPlacement::crossed(drag.pending, *drag.crossing, all, overlay_->barRoom(), edgeKeepOnScreen);
-    zoomRecords_.erase(group.id);
+    zoomRecords_.forgetZoom(group.id);
     send(frame, true);
     engine_->commitGroupFrame(frame, activeID, true);
     scheduleFrameLandedVerification(group.id, activeID, frame, "bar cross verify");

@@ -34,14 +34,13 @@ void GroupSession::tabBarDidRequestMaximize(const Uuid& groupID) {
         }
         const AXWindowRef driveWindow = visibleDriveWindow(*group);
         const double at = now();
-        const auto record = zoomRecords_.find(groupID);
+        const std::optional<ZoomRecord> record = zoomRecords_.of(groupID);
         traceReconcile("bar maximise: group=" + frameLog(group->frame) +
-                       (record == zoomRecords_.end() ? std::string(" no zoom")
-                                                     : " zoomed=" + frameLog(record->second.zoomedFrame) +
-                                                           (record->second.restoredAt ? " restored" : "")));
-        if (record != zoomRecords_.end() && isAtZoomedFrame(record->second, *group)) {
-            const Rect back = record->second.restoreFrame;
-            record->second = record->second.restored(at);
+                       (!record ? std::string(" no zoom")
+                                : " zoomed=" + frameLog(record->zoomedFrame) + (record->restoredAt ? " restored" : "")));
+        if (record && isAtZoomedFrame(*record, *group)) {
+            const Rect back = record->restoreFrame;
+            zoomRecords_.markRestored(groupID, at);
             applyGroupFrame(*group, driveWindow, back, "zoom restore verify");
             return;
         }
@@ -55,13 +54,8 @@ void GroupSession::tabBarDidRequestMaximize(const Uuid& groupID) {
         // to go back to.
         const Size increments = sizeIncrements(group->activeWindowID);
         if (FrameLanding::isLanded(group->frame, zoomed, resyncVerifyTolerance, increments)) return;
-        std::optional<ZoomRecord> previous;
-        if (const auto found = zoomRecords_.find(groupID); found != zoomRecords_.end()) previous = found->second;
-        if (auto made = ZoomRecord::make(group->frame, requested, zoomed, previous, resyncVerifyTolerance, at)) {
-            zoomRecords_[groupID] = *made;
-        } else {
-            zoomRecords_.erase(groupID);
-        }
+        zoomRecords_.record(groupID, ZoomRecord::make(group->frame, requested, zoomed, zoomRecords_.of(groupID),
+                                                      resyncVerifyTolerance, at));
     });
 }
 
@@ -76,7 +70,7 @@ void GroupSession::tabBarDidRequestMoveToDisplay(const Uuid& groupID, int index)
         const ScreenBox& target = all[static_cast<std::size_t>(index)];
         if (target == *current) return;
         const AXWindowRef driveWindow = visibleDriveWindow(*group);
-        zoomRecords_.erase(groupID);
+        zoomRecords_.forgetZoom(groupID);
         const Rect relocated = WindowPlacement::relocate(group->frame, *current, target);
         const Rect frame =
             WindowPlacement::confine(relocated, target, all, overlay_->barRoom(), edgeKeepOnScreen, false);

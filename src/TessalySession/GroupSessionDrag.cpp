@@ -304,10 +304,9 @@ void GroupSession::endLiveFollow(WindowID windowID) {
     // Dragged out of the window manager's maximise or tile (which lets go
     // of the window as the drag begins): the group is restored, and what
     // the window manager does to the members for that is its own.
-    if (const auto record = zoomRecords_.find(group->id); record != zoomRecords_.end() &&
-                                                          record->second.windowManagerAxes.any() &&
-                                                          record->second.isCurrent(group->frame)) {
-        record->second = record->second.restored(now());
+    if (const auto record = zoomRecords_.of(group->id);
+        record && record->windowManagerAxes.any() && record->isCurrent(group->frame)) {
+        zoomRecords_.markRestored(group->id, now());
         noteMaximizeSent(*group, windowID);
     }
     // Forced, so the parked members come back even to an unchanged frame

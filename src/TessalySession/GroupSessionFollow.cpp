@@ -11,7 +11,7 @@ FollowGroupState GroupSession::followGroup(const TabGroup& group) const {
     state.dragged = liveFollow_->isDragged(group.id);
     state.barDragged = barDrags_.contains(group.id);
     state.held = pointerSettle_->holds(group.id);
-    if (const auto zoom = zoomRecords_.find(group.id); zoom != zoomRecords_.end()) state.zoom = zoom->second;
+    state.zoom = zoomRecords_.of(group.id);
     state.noRoomMaximizeTakenAt = noRoomMaximizes_.settlingSince(group.id);
     return state;
 }

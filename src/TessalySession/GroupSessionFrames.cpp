@@ -93,7 +93,7 @@ void GroupSession::adoptOrRestoreZoom(const Rect& frame, WindowID from, const Ta
     const std::optional<ZoomRecord> made =
         ZoomRecord::make(group.frame, frame, committed, state.zoom, resyncVerifyTolerance, at);
     if (!made) return;
-    zoomRecords_[group.id] = *made;
+    zoomRecords_.record(group.id, made);
     traceReconcile("zoom record: " + std::to_string(from) + " requested=" + frameLog(frame) + " zoomed=" +
           frameLog(committed) + " back=" + frameLog(made->restoreFrame));
 }
@@ -108,7 +108,7 @@ void GroupSession::adoptWhereDriftEnded(const Uuid& groupID, WindowID from) {
 }
 
 void GroupSession::restoreZoom(const ZoomRecord& record, const Rect& requested, WindowID from, const TabGroup& group) {
-    zoomRecords_[group.id] = record.restored(now());
+    zoomRecords_.markRestored(group.id, now());
     traceReconcile("zoom restore: " + std::to_string(from) + " requested=" + frameLog(requested) +
           " back=" + frameLog(record.restoreFrame));
     const Rect target = confinedToDropHost(record.restoreFrame, std::nullopt);
@@ -124,17 +124,12 @@ void GroupSession::zoomBelowBar(const Uuid& groupID) {
     traceReconcile("no room for the bar on " + std::to_string(group->activeWindowID) + ": zoomed below it");
     // Its maximised state, reported until the window manager lets go, is this maximise.
     if (reportedMaximized(group->activeWindowID).any()) noRoomMaximizes_.taken(group->activeWindowID);
-    std::optional<ZoomRecord> record;
-    if (const auto found = zoomRecords_.find(group->id); found != zoomRecords_.end()) record = found->second;
+    const std::optional<ZoomRecord> record = zoomRecords_.of(group->id);
     noteMaximizeSent(*group, group->activeWindowID);
     const Rect committed = adoptFrame(group->frame, group->activeWindowID, true, std::nullopt);
     // Back, on the next maximise, to where the window manager's maximise began.
-    if (const auto made =
-            ZoomRecord::make(group->frame, group->frame, committed, record, resyncVerifyTolerance, now())) {
-        zoomRecords_[group->id] = *made;
-    } else {
-        zoomRecords_.erase(group->id);
-    }
+    zoomRecords_.record(group->id,
+                        ZoomRecord::make(group->frame, group->frame, committed, record, resyncVerifyTolerance, now()));
 }
 
 void GroupSession::zoomMaximizedBelowBar(const Uuid& groupID, WindowID from, int reads) {
@@ -166,7 +161,7 @@ bool GroupSession::followWindowManagerMaximize(const Rect& frame, MaximizedAxes 
     read.frame = frame;
     read.maximized = maximized;
     read.groupFrame = group.frame;
-    if (const auto found = zoomRecords_.find(group.id); found != zoomRecords_.end()) read.zoom = found->second;
+    read.zoom = zoomRecords_.of(group.id);
     read.again = again;
     read.settled = settled;
     read.now = now();
@@ -183,7 +178,7 @@ bool GroupSession::followWindowManagerMaximize(const Rect& frame, MaximizedAxes 
         // unmaximise that the zoom or its undo asked for.
         read.takenAlready = noRoomMaximizes_.isTaken(from);
     } else if (read.zoom && read.zoom->windowManagerAxes.any()) {
-        read.relayedTile = relayedTiles_.contains(group.id);
+        read.relayedTile = zoomRecords_.isRelayedTile(group.id);
         read.fitsItsScreen = confinedToDropHost(frame, std::nullopt) == frame;
     }
     const MaximizeStep step = maximizeStep(read);
@@ -209,8 +204,8 @@ bool GroupSession::followWindowManagerMaximize(const Rect& frame, MaximizedAxes 
         case K::lastStep:
             // KWin sizes a terminal to whole character cells after its first
             // step: the members behind are looked at against the new frame.
-            zoomRecords_[group.id] = ZoomRecord{record->restoreFrame, frame, *read.shown, record->recordedAt,
-                                                std::nullopt, maximized};
+            zoomRecords_.record(group.id, ZoomRecord{record->restoreFrame, frame, *read.shown, record->recordedAt,
+                                                     std::nullopt, maximized});
             engine_->noteMaximizedFrame(*read.shown, from);
             reportMembersAgain(group, from);
             return true;
@@ -223,20 +218,20 @@ bool GroupSession::followWindowManagerMaximize(const Rect& frame, MaximizedAxes 
                            " group=" + frameLog(*read.shown) + " back=" + frameLog(back));
             noteMaximizeSent(group, from);
             engine_->commitMaximizedFrame(*read.shown, from, maximized);
-            zoomRecords_[group.id] = ZoomRecord{back, frame, *read.shown, read.now, std::nullopt, maximized};
+            zoomRecords_.record(group.id, ZoomRecord{back, frame, *read.shown, read.now, std::nullopt, maximized});
             if (step.laterStep) reportMembersAgain(group, from);
             return true;
         }
         case K::restoreFromTile:
             // Tiled by way of another member, the window was put on the tile
             // first, and that is where the window manager puts it back.
-            relayedTiles_.erase(group.id);
+            zoomRecords_.endRelayedTile(group.id);
             traceReconcile("restored by the window manager from a tile laid by us: " + std::to_string(from));
             restoreZoom(*record, frame, from, group);
             return true;
         case K::restored:
             traceReconcile("restored by the window manager: " + std::to_string(from) + " frame=" + frameLog(frame));
-            zoomRecords_[group.id] = record->restored(read.now);
+            zoomRecords_.markRestored(group.id, read.now);
             [[fallthrough]];
         case K::restoring:
             if (!step.takesFrame) return false;
@@ -323,8 +318,7 @@ bool GroupSession::isAtZoomedFrame(const ZoomRecord& record, const TabGroup& gro
 }
 
 bool GroupSession::isWindowManagerMaximized(const TabGroup& group) const {
-    const auto record = zoomRecords_.find(group.id);
-    return record != zoomRecords_.end() && isHeldMaximized(record->second, group.frame);
+    return isHeldMaximized(zoomRecords_.of(group.id), group.frame);
 }
 
 MaximizedAxes GroupSession::reportedMaximized(WindowID windowID) const {

@@ -63,9 +63,7 @@ void GroupSession::followStacking(const std::vector<DiscoveredWindow>& windows, 
 bool GroupSession::isFollowingWindowManagerMaximize(const TabGroup& group, double at) const {
     // So does one that raises a member someone else maximised or restored.
     if (hasMemberMaximizeUnderWay(group, at)) return true;
-    const auto record = zoomRecords_.find(group.id);
-    if (record == zoomRecords_.end() || !record->second.windowManagerAxes.any()) return false;
-    return at - record->second.restoredAt.value_or(record->second.recordedAt) < maximizeStrayWindow;
+    return zoomRecords_.isWindowManagersWithin(group.id, at, maximizeStrayWindow);
 }
 
 bool GroupSession::awaitsStackingLook(const TabGroup& group) const { return stackingLooks_.awaits(group); }

@@ -33,10 +33,7 @@ StrayRead GroupSession::strayRead(const TabGroup& group, WindowID windowID, cons
     const Size increments = sizeIncrements(windowID);
     read.landed = FrameLanding::isLanded(frame, group.frame, resyncVerifyTolerance, increments);
     read.landedClosely = FrameLanding::isLanded(frame, group.frame, quietStrayTolerance, increments);
-    if (const auto zoom = zoomRecords_.find(group.id); zoom != zoomRecords_.end() && zoom->second.windowManagerAxes.any()) {
-        const ZoomRecord& record = zoom->second;
-        read.afterGroupMaximize = now() - record.restoredAt.value_or(record.recordedAt) < maximizeStrayWindow;
-    }
+    read.afterGroupMaximize = zoomRecords_.isWindowManagersWithin(group.id, now(), maximizeStrayWindow);
     // What decides only off the group's frame is asked only there (a
     // member's reports come for every move of its group).
     if (read.landed) return read;

@@ -42,7 +42,7 @@ struct MaximizeRead {
     bool roomForBar = true;
     // Maximised without room for the bar, and taken so already.
     bool takenAlready = false;
-    // Put on a tile by way of another member (see GroupSession::relayedTiles_).
+    // Put on a tile by way of another member (see ZoomRecords::markRelayedTile).
     bool relayedTile = false;
     bool fitsItsScreen = true;  // the frame needs no confining
     bool again = false;         // sent again even where the group is maximised so already
