@@ -375,9 +375,10 @@ void X11Backend::followWhereItShows(xcb_window_t window) {
             self.rereads_.erase(window);
         }
         if (!self.windows_.read(window)) return;
-        self.post([weak = self.weak_from_this(), window] {
-            if (const auto backend = weak.lock()) backend->followKept(window, true);
-        });
+        // Not by a strong reference: taken on the reader's thread, it could
+        // be the last one, and the backend would then be torn down on the
+        // thread it joins. A posted task runs only while the backend lives.
+        self.post([&self, window] { self.followKept(window, true); });
     });
 }
 
