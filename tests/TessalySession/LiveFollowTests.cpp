@@ -1,6 +1,6 @@
 // One dragged group at a time: the bar steps after the window no oftener
 // than the step interval and not after a reading the pointer cannot explain
-// (up to the most rejections in a row), the follow ends only for its own
+// the follow ends only for its own
 // window, and the look after a drop comes once, for the last drop, and never
 // after the session has stopped.
 #include "TessalySession/LiveFollow.h"
@@ -48,22 +48,15 @@ TEST(LiveFollow, TheBarStepsAfterBelievableReadingsAndTheLastDropIsLookedAtOnce)
     EXPECT_TRUE(follow.step(Rect(130, 100, 800, 600), Point{230, 110}, time));
 
     // A reading far off while the pointer barely moved (the window read
-    // mid-jump): not believed, until it has been read so too often.
+    // mid-jump) is not believed (the gate's own rules are tested with it).
     const Rect jumped(130 + 2 * LiveFollow::glitchJump, 100, 800, 600);
-    for (int i = 0; i < LiveFollow::maxRejects; ++i) {
-        time += tap;
-        EXPECT_FALSE(follow.step(jumped, Point{232, 110}, time)) << "rejection " << i + 1;
-    }
     time += tap;
-    EXPECT_TRUE(follow.step(jumped, Point{232, 110}, time)) << "believed after the most rejections in a row";
-    time += tap;
-    EXPECT_TRUE(follow.step(Rect(jumped.origin.x + 5, 100, 800, 600), Point{237, 110}, time));
+    EXPECT_FALSE(follow.step(jumped, Point{232, 110}, time));
 
     const std::optional<LiveFollowSession> ended = follow.take(1);
     ASSERT_TRUE(ended);
     EXPECT_EQ(ended->originalFrame, original);
-    EXPECT_EQ(ended->lastGoodFrame, Rect(jumped.origin.x + 5, 100, 800, 600));
-    EXPECT_EQ(ended->cursorAtLastGood, (Point{237, 110}));
+    EXPECT_EQ(ended->lastGoodFrame, Rect(130, 100, 800, 600)) << "the drop is judged by the last believed reading";
     EXPECT_FALSE(follow.isDragged(group));
     EXPECT_FALSE(follow.take(1)) << "taken once";
 

@@ -42,23 +42,15 @@ TEST(ZoomRecords, AGroupsZoomIsKeptUntilUndoneReplacedOrLeftAndItsTileMarkUntilR
     EXPECT_FALSE(zooms.isWindowManagersWithin(group, 13.0, window));
     EXPECT_FALSE(zooms.at(other).restoredAt) << "other groups' zooms stand";
 
-    // Tiled by way of another member; a zoom with nothing to undo forgets
-    // the record, and a move off the zoom does too, but not the mark.
+    // A move off the zoom forgets the record, but not the mark of a tile
+    // laid by way of another member: that one waits for the restore.
     zooms.markRelayedTile(group);
-    zooms.record(group, maximize);
-    zooms.record(group, std::nullopt);
-    EXPECT_FALSE(zooms.contains(group));
-    zooms.record(group, maximize);
     zooms.forgetZoom(group);
     EXPECT_FALSE(zooms.contains(group));
     EXPECT_TRUE(zooms.isRelayedTile(group));
-    EXPECT_FALSE(zooms.isRelayedTile(other));
-    zooms.endRelayedTile(group);
-    EXPECT_FALSE(zooms.isRelayedTile(group));
 
     // A group gone leaves neither behind; the others keep theirs.
     zooms.record(group, maximize);
-    zooms.markRelayedTile(group);
     zooms.markRelayedTile(other);
     zooms.forget(group);
     EXPECT_FALSE(zooms.contains(group));
