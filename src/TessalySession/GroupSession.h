@@ -72,8 +72,7 @@
 #include "TessalyCore/WindowDiscovery.h"
 #include "TessalyCore/WindowSystemEvent.h"
 #include "TessalyCore/ZoomRecord.h"
-#include "TessalySession/BarDragSession.h"
-#include "TessalySession/BarDropOutcome.h"
+#include "TessalySession/BarDrags.h"
 #include "TessalySession/DisplaySettle.h"
 #include "TessalySession/DragIntegration.h"
 #include "TessalySession/FrameOwner.h"
@@ -83,7 +82,6 @@
 #include "TessalySession/MaximizeWaits.h"
 #include "TessalySession/MemberMaximizes.h"
 #include "TessalySession/MemberRolls.h"
-#include "TessalySession/MergeCandidate.h"
 #include "TessalySession/NativeTabs.h"
 #include "TessalySession/NoRoomMaximizes.h"
 #include "TessalySession/ParkedMember.h"
@@ -120,12 +118,9 @@ public:
 
     // Distances in points.
     static constexpr double liveFollowGlitchJump = LiveFollow::glitchJump;
-    static constexpr double barDragEdgePushCap = 24.0;
-    static constexpr double barDragCrossArmPush = 16.0;
     static constexpr double edgeKeepOnScreen = 8.0;
     static constexpr double resyncVerifyTolerance = 4.0;
     static constexpr double resyncHostBoundsTolerance = 1.0;
-    static constexpr double mergeOverlapMinSpan = 40.0;
     // Counts and times (seconds).
     static constexpr int snapBackLimit = 8;
     static constexpr double sweepInterval = 1.0;
@@ -338,30 +333,15 @@ public:
     }
 
     // ---- Bar drags and merges, the add-window menu, maximise and displays ----
-    // (GroupSessionBarDrag.cpp, GroupSessionMerge.cpp, GroupSessionAddWindow.cpp,
-    // GroupSessionDisplayMove.cpp)
+    // (GroupSessionBarDrag.cpp, GroupSessionAddWindow.cpp, GroupSessionDisplayMove.cpp)
 
     // The groups being dragged by their bars.
-    const std::map<Uuid, BarDragSession>& barDrags() const { return barDrags_; }
+    const BarDrags& barDrags() const { return barDrags_; }
     // Ends every bar drag with its group where it is shown (shut-down): a
     // merge on offer is not made and no move to another display is made.
     void settleBarDrags();
     // The group that the bar-dragged group, shown at `frame`, would merge into.
     std::optional<Uuid> mergeTarget(const Uuid& draggedGroupID, const Rect& frame) const;
-    // Of the unlocked candidates with a member on the desktop, the one the
-    // dragged frame overlaps most, by at least mergeOverlapMinSpan on each
-    // axis and at least a quarter of the smaller frame's area; on equal
-    // overlaps the earlier one.
-    static std::optional<Uuid> mergeTargetPick(const Rect& draggedFrame, const std::vector<MergeCandidate>& among);
-    // A release: abandon when the dragged group is gone; merge into the
-    // hovered target when the dragged group is unlocked and the target
-    // mergeable (asked only then); else commit the frame.
-    static BarDropOutcome barDropOutcome(bool groupExists, const std::optional<Uuid>& hoveredTarget,
-                                         bool sourceLocked,
-                                         const std::function<bool(const Uuid&)>& targetIsMergeable);
-    // The parked members that left the dragged group, in their order.
-    static std::vector<ParkedMember> parkedToRestore(const std::vector<ParkedMember>& parked,
-                                                     const std::set<WindowID>& survivingMembers);
     // The windows of the list, in its order, that could join the group:
     // ordinary (layer 0), visible (alpha above 0.05), not this process's, of
     // `ownedBy` when given, not members of the group (members of other groups
@@ -725,7 +705,6 @@ private:
         AXWindowRef window;
     };
     void dragGroupBy(const Uuid& groupID, Point delta, EventFlags modifiers);
-    std::optional<BarDragSession> openBarDrag(const TabGroup& group, const std::vector<ScreenBox>& all);
     bool isGroupingModifierHeld(EventFlags modifiers) const;
     void endBarDrag(const Uuid& groupID);
     void commitBarDrag(const TabGroup& group, const BarDragSession& drag);
@@ -761,7 +740,8 @@ private:
     bool showTabBadges_ = false;
     std::map<Uuid, std::vector<WindowID>> memberIndex_;
     std::map<Uuid, Rect> hostBounds_;
-    std::map<Uuid, BarDragSession> barDrags_;
+    // The groups being dragged by their bars, and where their drags take them.
+    BarDrags barDrags_{edgeKeepOnScreen};
     // Each group's last zoom and whether its tile was laid by way of another member.
     ZoomRecords zoomRecords_;
     // What the last look at the stacking found of each group; the member on

@@ -4,7 +4,8 @@
 // offers a merge, a push past the display's edge offers the neighbouring
 // display. The release merges, commits the new frame (here or on the
 // neighbouring display) or, when the group is gone, only puts parked
-// windows back.
+// windows back. Where the group goes and what a release does are
+// BarDrags' to say; this carries it out.
 //
 // A drag ends through one path, whatever ends it: the release, the bar
 // hidden, closed or losing its grab (the bar reports those as a release),
@@ -17,14 +18,6 @@
 
 namespace tessaly {
 
-namespace {
-
-bool isAmong(const ScreenBox& screen, const std::vector<ScreenBox>& screens) {
-    return std::find(screens.begin(), screens.end(), screen) != screens.end();
-}
-
-}  // namespace
-
 void GroupSession::tabBarDidDragBy(const Uuid& groupID, Point delta, EventFlags modifiers) {
     whenEngineIdle([this, groupID, delta, modifiers] { dragGroupBy(groupID, delta, modifiers); });
 }
@@ -34,16 +27,10 @@ void GroupSession::tabBarDidEndDrag(const Uuid& groupID) {
 }
 
 void GroupSession::settleBarDrags() {
-    std::vector<Uuid> dragged;
-    for (const auto& [id, drag] : barDrags_) dragged.push_back(id);
-    for (const Uuid& id : dragged) {
-        const auto found = barDrags_.find(id);
-        if (found == barDrags_.end()) continue;
+    for (const Uuid& id : barDrags_.groups()) {
         // Nobody dropped anything: the group stays where it is shown,
         // merging into nothing and moving to no other display.
-        found->second.crossing.reset();
-        found->second.mergeTarget.reset();
-        tabBarDidEndDrag(id);
+        if (barDrags_.withdrawOffers(id)) tabBarDidEndDrag(id);
     }
 }
 
@@ -59,20 +46,19 @@ std::string GroupSession::displayName(const ScreenBox& screen, const std::vector
     return position < displays.size() ? displays[position].name : "";
 }
 
-// ---- One step ----
-
-std::optional<BarDragSession> GroupSession::openBarDrag(const TabGroup& group, const std::vector<ScreenBox>& all) {
-    const auto host = WindowPlacement::hostScreen(group.frame, all);
-    if (!host) return std::nullopt;
-    BarDragSession drag;
-    drag.originalFrame = group.frame;
-    drag.raw = group.frame;
-    drag.pending = group.frame;
-    drag.host = *host;
-    drag.parked = parkInactiveMembers(group, group.frame);
-    drag.driveWindow = visibleDriveWindow(group);
-    return drag;
+std::optional<Uuid> GroupSession::mergeTarget(const Uuid& draggedGroupID, const Rect& frame) const {
+    std::vector<MergeCandidate> candidates;
+    candidates.reserve(engine_->groupCount());
+    for (const TabGroup& group : engine_->groups()) {
+        if (group.id == draggedGroupID) continue;
+        const bool onDesktop = std::any_of(group.members.begin(), group.members.end(),
+                                           [&group](const GroupMember& m) { return group.isUsable(m.windowID); });
+        candidates.push_back({group.id, group.frame, group.isLocked, onDesktop});
+    }
+    return BarDrags::mergeTargetPick(frame, candidates);
 }
+
+// ---- One step ----
 
 void GroupSession::dragGroupBy(const Uuid& groupID, Point delta, EventFlags modifiers) {
     const auto group = engine_->group(groupID);
@@ -80,60 +66,45 @@ void GroupSession::dragGroupBy(const Uuid& groupID, Point delta, EventFlags modi
     wakeFailsafe("bar-drag");
     const std::vector<ScreenBox> all = screens();
 
-    BarDragSession drag;
-    if (const auto found = barDrags_.find(groupID); found != barDrags_.end()) {
-        drag = found->second;
-    } else if (auto opened = openBarDrag(*group, all)) {
-        drag = std::move(*opened);
-    } else {
-        return;  // the group is on no display
+    std::optional<BarDragSession> drag = barDrags_.of(groupID);
+    if (!drag) {
+        drag = BarDrags::begin(group->frame, all);
+        if (!drag) return;  // the group is on no display
+        drag->parked = parkInactiveMembers(*group, group->frame);
+        drag->driveWindow = visibleDriveWindow(*group);
     }
-    if (!isAmong(drag.host, all)) {
-        // The display the drag began on went away: go on on the one the
-        // group is shown on, else on the main display.
-        if (all.empty()) return;
-        drag.host = WindowPlacement::hostScreen(drag.pending, all).value_or(all.front());
-    }
+    const std::optional<BarDrags::Step> step = barDrags_.step(std::move(*drag), delta, all, overlay_->barRoom());
+    if (!step) return;  // no display is left
+    const BarDragSession& moved = step->drag;
+    const Rect shown = moved.pending;
 
-    const double strip = overlay_->barRoom();
-    const WindowPlacement::BarDragResolution resolution =
-        WindowPlacement::resolveBarDrag(drag.raw.offsetBy(delta.x, delta.y), drag.host, all, strip,
-                                        barDragEdgePushCap, barDragCrossArmPush, edgeKeepOnScreen);
-    drag.raw = resolution.raw;
-    drag.pending = resolution.displayed;
-
-    Rect barFrame = resolution.displayed;
-    if (drag.driveWindow) {
-        windowSystem_->setFrame(resolution.displayed, drag.driveWindow);
-        if (drag.driveWindow->windowID) {
-            if (const auto shown = discovery_.frame(*drag.driveWindow->windowID)) barFrame = *shown;
+    Rect barFrame = shown;
+    if (moved.driveWindow) {
+        windowSystem_->setFrame(shown, moved.driveWindow);
+        if (moved.driveWindow->windowID) {
+            if (const auto read = discovery_.frame(*moved.driveWindow->windowID)) barFrame = *read;
         }
     } else {
-        windowSystem_->setFrame(resolution.displayed, group->activeWindowID);
+        windowSystem_->setFrame(shown, group->activeWindowID);
     }
     // Behind it, out of sight.
-    moveParked(drag.parked, resolution.displayed);
+    moveParked(moved.parked, shown);
     // Stored before the bar moves: a bar that cannot follow is hidden, and
     // hiding it ends the drag right away.
-    barDrags_[groupID] = drag;
+    barDrags_.keep(groupID, moved);
     overlay_->movePanel(groupID, barFrame);
-    const auto stored = barDrags_.find(groupID);
-    if (stored == barDrags_.end()) return;
-    BarDragSession& live = stored->second;
+    if (!barDrags_.contains(groupID)) return;
 
-    live.mergeTarget = isGroupingModifierHeld(modifiers) ? mergeTarget(groupID, resolution.displayed) : std::nullopt;
-    const auto target = live.mergeTarget ? engine_->group(*live.mergeTarget) : std::nullopt;
-    if (target) {
-        // A merge on offer: never a move to another display at the same time.
+    const std::optional<Uuid> into = isGroupingModifierHeld(modifiers) ? mergeTarget(groupID, shown) : std::nullopt;
+    const std::optional<WindowPlacement::Crossing> crossing = barDrags_.offer(groupID, into, step->crossing);
+    if (const auto target = into ? engine_->group(*into) : std::nullopt) {
         const Rect targetStrip = overlay_->stripFrame(target->frame);
         barMergePreview_->show(target->frame.unionWith(targetStrip), target->isLocked);
-        live.crossing.reset();
     } else {
         barMergePreview_->hide();
-        live.crossing = resolution.crossing;
     }
-    if (live.crossing) {
-        barCrossPrompt_->show(L10n::releaseToMove(displayName(live.crossing->target, all)), barFrame);
+    if (crossing) {
+        barCrossPrompt_->show(L10n::releaseToMove(displayName(crossing->target, all)), barFrame);
     } else {
         barCrossPrompt_->hide();
     }
@@ -144,20 +115,18 @@ void GroupSession::dragGroupBy(const Uuid& groupID, Point delta, EventFlags modi
 void GroupSession::endBarDrag(const Uuid& groupID) {
     barMergePreview_->hide();
     barCrossPrompt_->hide();
-    const auto found = barDrags_.find(groupID);
-    if (found == barDrags_.end()) return;
     // Gone before anything else: the dissolve report of a merge finds no
     // drag left to end.
-    const BarDragSession drag = std::move(found->second);
-    barDrags_.erase(found);
+    const std::optional<BarDragSession> drag = barDrags_.take(groupID);
+    if (!drag) return;
 
     const auto group = engine_->group(groupID);
     std::set<WindowID> surviving;
     if (group) {
         for (const GroupMember& member : group->members) surviving.insert(member.windowID);
     }
-    const std::vector<ParkedMember> stranded = parkedToRestore(drag.parked, surviving);
-    moveParked(stranded, drag.originalFrame);
+    const std::vector<ParkedMember> stranded = BarDrags::stranded(drag->parked, surviving);
+    moveParked(stranded, drag->originalFrame);
     if (!stranded.empty()) {
         Log::notice(LogCategory::drag, "bar drag: restored " + std::to_string(stranded.size()) +
                                            " stranded parked member(s), group " + groupID.uuidString() +
@@ -165,59 +134,40 @@ void GroupSession::endBarDrag(const Uuid& groupID) {
     }
 
     const BarDropOutcome outcome =
-        barDropOutcome(group.has_value(), drag.mergeTarget, group && group->isLocked, [this](const Uuid& id) {
+        BarDrags::dropOutcome(group.has_value(), drag->mergeTarget, group && group->isLocked, [this](const Uuid& id) {
             const auto target = engine_->group(id);
             return target && !target->isLocked;
         });
     switch (outcome.kind) {
         case BarDropOutcome::Kind::merge:
-            if (drag.driveWindow) {
+            if (drag->driveWindow) {
                 if (const auto target = engine_->group(*outcome.into)) {
-                    windowSystem_->setFrame(target->frame, drag.driveWindow);
+                    windowSystem_->setFrame(target->frame, drag->driveWindow);
                 }
             }
             engine_->mergeGroups(groupID, *outcome.into);
             return;
-        case BarDropOutcome::Kind::commitFrame: commitBarDrag(*group, drag); return;
+        case BarDropOutcome::Kind::commitFrame: commitBarDrag(*group, *drag); return;
         case BarDropOutcome::Kind::abandon: return;
     }
 }
 
 void GroupSession::commitBarDrag(const TabGroup& group, const BarDragSession& drag) {
-    const std::vector<ScreenBox> all = screens();
     const WindowID activeID = group.activeWindowID;
-    // The active member may have changed during the drag, to one that was
-    // parked: a commit never moves its own source, so it is sent the frame.
-    const bool activeWasParked = std::any_of(drag.parked.begin(), drag.parked.end(),
-                                             [activeID](const ParkedMember& m) { return m.windowID == activeID; });
-    const auto send = [&](const Rect& frame, bool always) {
-        if (drag.driveWindow) windowSystem_->setFrame(frame, drag.driveWindow);
-        else if (always || activeWasParked) windowSystem_->setFrame(frame, activeID);
-    };
-
-    // A display unplugged during the drag: the neighbouring one offered may
-    // be gone, and the frame shown may stand where no display is.
-    const bool crossingGone = drag.crossing && !isAmong(drag.crossing->target, all);
-    if (!drag.crossing || crossingGone) {
-        Rect frame = drag.pending;
-        if (!isAmong(drag.host, all) || crossingGone) frame = confinedToDropHost(drag.pending, std::nullopt);
-        send(frame, !(frame == drag.pending));
-        // Forced when members were parked, so they come back even to an
-        // unchanged frame.
-        engine_->commitGroupFrame(frame, activeID, !drag.parked.empty());
+    const BarDrags::Drop drop =
+        barDrags_.drop(drag, activeID, screens(), overlay_->barRoom(), overlay_->smallestGroupFrame());
+    if (drop.crossed) zoomRecords_.forgetZoom(group.id);
+    if (drag.driveWindow) windowSystem_->setFrame(drop.frame, drag.driveWindow);
+    else if (drop.sendActive) windowSystem_->setFrame(drop.frame, activeID);
+    engine_->commitGroupFrame(drop.frame, activeID, drop.force);
+    if (drop.crossed) {
+        scheduleFrameLandedVerification(group.id, activeID, drop.frame, "bar cross verify");
+    } else {
         // A window manager that keeps windows on screen (icewm) stopped the
         // window short of the frame shown, and said so while the drag went
         // on: where it is, the group and its bar go.
-        scheduleFrameLandedVerification(group.id, activeID, frame, "bar drop verify", FrameMiss::adopt);
-        return;
+        scheduleFrameLandedVerification(group.id, activeID, drop.frame, "bar drop verify", FrameMiss::adopt);
     }
-
-    const Rect frame =
-        WindowPlacement::crossed(drag.pending, *drag.crossing, all, overlay_->barRoom(), edgeKeepOnScreen);
-    zoomRecords_.forgetZoom(group.id);
-    send(frame, true);
-    engine_->commitGroupFrame(frame, activeID, true);
-    scheduleFrameLandedVerification(group.id, activeID, frame, "bar cross verify");
 }
 
 }  // namespace tessaly

@@ -356,52 +356,5 @@ TEST_F(BarDrag, ADisplayUnpluggedMidDragLeavesTheGroupOnADisplayThatIsLeft) {
     EXPECT_EQ(frameOf(2), landed);
 }
 
-// ---- The decisions ----
-
-TEST(BarDropDecisions, TheMergeTargetOverlapsMostByAtLeastItsSpanAndAQuarter) {
-    const Uuid a = Uuid::random(), b = Uuid::random(), c = Uuid::random();
-    const Rect dragged{0, 0, 1000, 800};
-    const auto pick = [&](std::vector<MergeCandidate> among) {
-        return GroupSession::mergeTargetPick(dragged, among);
-    };
-    // 39.9 wide never qualifies, however large the share; 40 does.
-    EXPECT_FALSE(pick({{a, Rect(960.1, 0, 100, 800), false, true}}));
-    EXPECT_EQ(pick({{a, Rect(960, 0, 100, 800), false, true}}), a);
-    // A small group must be overlapped by a quarter of its own area (exactly
-    // a quarter will do); a large one by a quarter of the dragged frame's.
-    EXPECT_FALSE(pick({{a, Rect(900, 710, 200, 200), false, true}}));  // 100 x 90 of 200 x 200
-    EXPECT_EQ(pick({{a, Rect(900, 700, 200, 200), false, true}}), a);   // 100 x 100
-    EXPECT_FALSE(pick({{a, Rect(751, 0, 2000, 1000), false, true}}));  // 249 x 800 of 1000 x 800
-    EXPECT_EQ(pick({{a, Rect(750, 0, 2000, 1000), false, true}}), a);
-    // Locked, or nothing on the desktop: never; equal overlaps: the earlier.
-    EXPECT_FALSE(pick({{a, dragged, true, true}, {b, dragged, false, false}}));
-    EXPECT_EQ(pick({{a, Rect(500, 0, 1000, 800), false, true}, {b, Rect(-500, 0, 1000, 800), false, true},
-                    {c, Rect(0, 100, 1000, 800), false, true}}),
-              c);
-    EXPECT_EQ(pick({{a, Rect(500, 0, 1000, 800), false, true}, {b, Rect(-500, 0, 1000, 800), false, true}}), a);
-
-    int asked = 0;
-    const auto mergeable = [&](bool answer) {
-        return [&asked, answer](const Uuid&) {
-            ++asked;
-            return answer;
-        };
-    };
-    EXPECT_EQ(GroupSession::barDropOutcome(false, a, false, mergeable(true)), BarDropOutcome::abandon());
-    EXPECT_EQ(GroupSession::barDropOutcome(true, std::nullopt, false, mergeable(true)), BarDropOutcome::commitFrame());
-    EXPECT_EQ(GroupSession::barDropOutcome(true, a, true, mergeable(true)), BarDropOutcome::commitFrame());
-    EXPECT_EQ(asked, 0);
-    EXPECT_EQ(GroupSession::barDropOutcome(true, a, false, mergeable(false)), BarDropOutcome::commitFrame());
-    EXPECT_EQ(GroupSession::barDropOutcome(true, a, false, mergeable(true)), BarDropOutcome::merge(a));
-    EXPECT_NE(BarDropOutcome::merge(a), BarDropOutcome::merge(b));
-    EXPECT_EQ(asked, 2);
-
-    const std::vector<ParkedMember> parked{{3, nullptr}, {1, nullptr}, {2, nullptr}};
-    const auto stranded = GroupSession::parkedToRestore(parked, {1, 4});
-    ASSERT_EQ(stranded.size(), 2u);
-    EXPECT_EQ(stranded[0].windowID, 3u);
-    EXPECT_EQ(stranded[1].windowID, 2u);
-}
-
 }  // namespace
 }  // namespace tessaly::testing
