@@ -3,7 +3,9 @@
 // server moves windows on its own, and the owner leaves frames alone: from
 // going to sleep until the wake, and for `window` after a wake or a display
 // change (a change within it starts it afresh). Once the displays have been
-// quiet that long the owner is told to put its groups back, once.
+// quiet that long the owner is told to put its groups back, once. It keeps
+// the displays that hosted the groups before (HostBounds), which say how
+// each is put back; the owner records them while the displays are quiet.
 //
 // One per session, on the main thread. Its timer goes with it.
 #include <functional>
@@ -14,6 +16,7 @@
 #include "Platform/MainExecutor.h"
 #include "Platform/Subscription.h"
 #include "TessalySession/DisplaySettleState.h"
+#include "TessalySession/HostBounds.h"
 
 namespace tessaly {
 
@@ -49,12 +52,15 @@ public:
 
     bool isSettling(double at) const { return state_.isSettling(at); }
     const DisplaySettleState& state() const { return state_; }
+    HostBounds& hosts() { return hosts_; }
+    const HostBounds& hosts() const { return hosts_; }
     // Nothing is put back any more (shut-down).
     void stop() { timer_.cancel(); }
 
 private:
     Environment env_;
     DisplaySettleState state_;
+    HostBounds hosts_;
     Subscription timer_;  // the end of the settle window, while awake
 };
 

@@ -120,7 +120,6 @@ public:
     static constexpr double liveFollowGlitchJump = LiveFollow::glitchJump;
     static constexpr double edgeKeepOnScreen = 8.0;
     static constexpr double resyncVerifyTolerance = 4.0;
-    static constexpr double resyncHostBoundsTolerance = 1.0;
     // Counts and times (seconds).
     static constexpr int snapBackLimit = 8;
     static constexpr double sweepInterval = 1.0;
@@ -398,17 +397,8 @@ public:
     // now are passed over.
     void restore(const UpdateHandoff& handoff);
 
-    // How a group is put back once the displays settled.
-    enum class ResyncBranch {
-        reassert,  // its display is unchanged: the stored group frame
-        reflow,    // its display changed: from where its active window is now
-    };
     static constexpr int resyncReadRetries = 2;
     static constexpr double resyncRetryDelay = 1.0;
-    // reassert when some current display's full frame is within `tolerance`
-    // of the stored one on x, y, width and height.
-    static ResyncBranch resyncBranch(const std::optional<Rect>& storedHostBounds,
-                                     const std::vector<Rect>& currentScreenFullBounds, double tolerance);
 
     const NativeTabs& nativeTabs() const { return *nativeTabs_; }
 
@@ -418,9 +408,9 @@ private:
     void resyncGroup(const Uuid& groupID, WindowID activeID, int attemptsRemaining);
     void resyncGroupWithFrame(const Uuid& groupID, WindowID activeID, int attemptsRemaining,
                               const std::optional<Rect>& read);
-    Rect resyncTarget(const TabGroup& group, const Rect& read, ResyncBranch branch) const;
+    Rect resyncTarget(const TabGroup& group, const Rect& read, HostBounds::Branch branch) const;
     void scheduleResyncVerification(const Uuid& groupID, WindowID activeID, const Rect& committed,
-                                    ResyncBranch branch);
+                                    HostBounds::Branch branch);
     // Shows and hides bars by desktop presence, and follows the stacking,
     // while the sweep is held back.
     void updateSpacePresenceWhileSettling();
@@ -686,7 +676,6 @@ private:
     std::optional<WindowID> settleableActive(const Uuid& groupID) const;
 
     // ---- Display settle (GroupSessionDisplaySettle.cpp) ----
-    void recordHostBounds(double at);
     void resyncGroupsAfterDisplayChange();
 
     // ---- Badges, colours and hotkeys (GroupSessionBadges/Colors/Hotkeys.cpp) ----
@@ -739,7 +728,6 @@ private:
     std::vector<ColorPreset> colorPresets_;
     bool showTabBadges_ = false;
     std::map<Uuid, std::vector<WindowID>> memberIndex_;
-    std::map<Uuid, Rect> hostBounds_;
     // The groups being dragged by their bars, and where their drags take them.
     BarDrags barDrags_{edgeKeepOnScreen};
     // Each group's last zoom and whether its tile was laid by way of another member.

@@ -5,23 +5,11 @@
 // second later.
 #include <unordered_set>
 
-#include "TessalyCore/FrameTolerance.h"
 #include "TessalyCore/WindowPlacement.h"
 #include "TessalySession/FrameLog.h"
 #include "TessalySession/GroupSession.h"
 
 namespace tessaly {
-
-void GroupSession::recordHostBounds(double at) {
-    // Through the rehome grace the bounds from before the display change stay.
-    if (offSpaceReconciler_->isInRehomeGrace(at)) return;
-    const std::vector<ScreenBox> all = screens();
-    std::map<Uuid, Rect> recorded;
-    for (const TabGroup& group : engine_->groups()) {
-        if (const auto host = WindowPlacement::hostScreen(group.frame, all)) recorded[group.id] = host->full;
-    }
-    hostBounds_ = std::move(recorded);
-}
 
 void GroupSession::resyncGroupsAfterDisplayChange() {
     offSpaceReconciler_->noteDisplaySettleEnded(now());
@@ -78,21 +66,17 @@ void GroupSession::resyncGroupWithFrame(const Uuid& groupID, WindowID activeID, 
         overlay_->apply(GroupEvent::groupChanged(*engine_->group(groupID)));
         return;
     }
-    std::vector<Rect> fullBounds;
-    for (const ScreenBox& screen : screens()) fullBounds.push_back(screen.full);
-    std::optional<Rect> storedHost;
-    if (const auto found = hostBounds_.find(groupID); found != hostBounds_.end()) storedHost = found->second;
-    const ResyncBranch branch = resyncBranch(storedHost, fullBounds, resyncHostBoundsTolerance);
+    const HostBounds::Branch branch = displaySettle_->hosts().branch(groupID, screens());
     const Rect target = resyncTarget(group, *read, branch);
-    if (branch == ResyncBranch::reassert || !(target == *read)) windowSystem_->setFrame(target, activeID);
+    if (branch == HostBounds::Branch::reassert || !(target == *read)) windowSystem_->setFrame(target, activeID);
     engine_->commitGroupFrame(target, activeID, true);
-    traceReconcile(std::string("resync ") + (branch == ResyncBranch::reassert ? "reassert" : "reflow") + " active " +
-          std::to_string(activeID) + " read=" + frameLog(*read) + " \u2192 " + frameLog(target));
+    traceReconcile(std::string("resync ") + (branch == HostBounds::Branch::reassert ? "reassert" : "reflow") +
+                   " active " + std::to_string(activeID) + " read=" + frameLog(*read) + " \u2192 " + frameLog(target));
     scheduleResyncVerification(groupID, activeID, target, branch);
 }
 
-Rect GroupSession::resyncTarget(const TabGroup& group, const Rect& read, ResyncBranch branch) const {
-    const Rect from = branch == ResyncBranch::reassert ? group.frame : read;
+Rect GroupSession::resyncTarget(const TabGroup& group, const Rect& read, HostBounds::Branch branch) const {
+    const Rect from = branch == HostBounds::Branch::reassert ? group.frame : read;
     const std::vector<ScreenBox> all = screens();
     if (all.empty()) return from;
     if (const auto host = WindowPlacement::dropHost(from, std::nullopt, all)) {
@@ -103,15 +87,12 @@ Rect GroupSession::resyncTarget(const TabGroup& group, const Rect& read, ResyncB
     // It comes onto the main display, at the same relative place when the
     // display it was on is known.
     const ScreenBox& main = all.front();
-    Rect moved = from;
-    if (const auto stored = hostBounds_.find(group.id); stored != hostBounds_.end()) {
-        moved = WindowPlacement::relocate(from, ScreenBox{stored->second, stored->second}, main);
-    }
+    const Rect moved = displaySettle_->hosts().ontoMain(group.id, from, main);
     return WindowPlacement::confine(moved, main, all, overlay_->barRoom(), edgeKeepOnScreen, true);
 }
 
 void GroupSession::scheduleResyncVerification(const Uuid& groupID, WindowID activeID, const Rect& committed,
-                                              ResyncBranch branch) {
+                                              HostBounds::Branch branch) {
     services_.platform.mainExecutor->postAfter(
         frameVerifyDelay, guarded([this, groupID, activeID, committed, branch] {
             if (!mayResync(groupID, activeID)) return;
@@ -119,23 +100,13 @@ void GroupSession::scheduleResyncVerification(const Uuid& groupID, WindowID acti
             if (!(group.frame == committed)) return;
             for (const GroupMember& member : group.members) {
                 const WindowID id = member.windowID;
-                if (branch == ResyncBranch::reflow && id == activeID) continue;
+                if (branch == HostBounds::Branch::reflow && id == activeID) continue;
                 if (!group.isUsable(id)) continue;
                 if (engine_->isFanOutExempt && engine_->isFanOutExempt(id)) continue;
                 verifyFrameLanded(groupID, id, committed, "resync verify", FrameMiss::resend,
                                   reportedMaximized(id).any());
             }
         }));
-}
-
-GroupSession::ResyncBranch GroupSession::resyncBranch(const std::optional<Rect>& storedHostBounds,
-                                                      const std::vector<Rect>& currentScreenFullBounds,
-                                                      double tolerance) {
-    if (!storedHostBounds) return ResyncBranch::reflow;
-    for (const Rect& screen : currentScreenFullBounds) {
-        if (framesWithin(screen, *storedHostBounds, tolerance)) return ResyncBranch::reassert;
-    }
-    return ResyncBranch::reflow;
 }
 
 void GroupSession::updateSpacePresenceWhileSettling() {

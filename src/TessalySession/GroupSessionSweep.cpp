@@ -88,7 +88,7 @@ void GroupSession::sweep(bool spaceChanged) {
     if (engine_->groupCount() == 0) {
         offSpaceReconciler_->reset();
         nativeTabs_->clear();
-        hostBounds_.clear();
+        displaySettle_->hosts().clear();
         return;
     }
     if (displaySettle_->isSettling(now())) {
@@ -149,7 +149,8 @@ void GroupSession::reconcileDesktops(const std::vector<DiscoveredWindow>& window
     nativeTabs_->repointBackgroundedMembers();
     followStacking(windows, at);
     updateSpacePresence(onScreen, replace);
-    recordHostBounds(at);
+    // Through the rehome grace the displays from before the change stay.
+    if (!offSpaceReconciler_->isInRehomeGrace(at)) displaySettle_->hosts().record(engine_->groups(), screens());
 }
 
 void GroupSession::handleWindowSpaceChanged(WindowID windowID) {

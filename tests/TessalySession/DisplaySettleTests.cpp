@@ -125,12 +125,12 @@ TEST_F(DisplaySettle, AMonitorUnpluggedMidDragLeavesTheGroupWholeOnTheRemainingD
 }
 
 TEST(DisplaySettleBranch, AStoredDisplayWithinOnePointOnEveryEdgeIsStillThere) {
-    using B = GroupSession::ResyncBranch;
+    using B = HostBounds::Branch;
     const std::vector<Rect> screens{Rect(0, 0, 1920, 1080), Rect(1920, 0, 1280, 1024)};
-    EXPECT_EQ(GroupSession::resyncBranch(Rect(1921, -1, 1279, 1025), screens, 1.0), B::reassert);
-    EXPECT_EQ(GroupSession::resyncBranch(Rect(1921.5, 0, 1280, 1024), screens, 1.0), B::reflow);
-    EXPECT_EQ(GroupSession::resyncBranch(std::nullopt, screens, 1.0), B::reflow);
-    EXPECT_EQ(GroupSession::resyncBranch(Rect(0, 0, 1920, 1080), {}, 1.0), B::reflow);
+    EXPECT_EQ(HostBounds::branchFor(Rect(1921, -1, 1279, 1025), screens, 1.0), B::reassert);
+    EXPECT_EQ(HostBounds::branchFor(Rect(1921.5, 0, 1280, 1024), screens, 1.0), B::reflow);
+    EXPECT_EQ(HostBounds::branchFor(std::nullopt, screens, 1.0), B::reflow);
+    EXPECT_EQ(HostBounds::branchFor(Rect(0, 0, 1920, 1080), {}, 1.0), B::reflow);
 }
 
 }  // namespace
