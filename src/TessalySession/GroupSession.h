@@ -37,7 +37,6 @@
 #include <set>
 #include <string>
 #include <type_traits>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -82,6 +81,7 @@
 #include "TessalySession/MaximizeWaits.h"
 #include "TessalySession/MemberMaximizes.h"
 #include "TessalySession/MemberRolls.h"
+#include "TessalySession/MinimizeChanges.h"
 #include "TessalySession/NativeTabs.h"
 #include "TessalySession/NoRoomMaximizes.h"
 #include "TessalySession/ParkedMember.h"
@@ -136,7 +136,7 @@ public:
     // A safety sweep may wait this much longer, to run in the same wake-up
     // as another timer of the program (the bars' own safety pass).
     static constexpr double safetySweepTolerance = 5.0;
-    static constexpr double minimizeQuietPeriod = 0.6;
+    static constexpr double minimizeQuietPeriod = MinimizeChanges::quietPeriod;
     static constexpr double shadeSettleDelay = 0.3;
     // A roll of a member for its group not heard of this long after it was
     // asked is asked again (see MemberRolls).
@@ -300,10 +300,6 @@ public:
     // (FollowGate); the screens only when asked (a frame to confine).
     FollowGroupState followGroup(const TabGroup& group) const;
     FollowRules followRules(bool withScreens) const;
-    // When the window's minimise last changed (as long as it is kept), and
-    // whether that was less than minimizeQuietPeriod before `at`.
-    std::optional<double> minimizeChangedAt(WindowID windowID) const;
-    bool isMinimizeQuiet(WindowID windowID, double at) const;
 
     // ---- Display settle, sleep and wake ------------------------------------
 
@@ -748,7 +744,8 @@ private:
     std::optional<LiveFollow> liveFollow_;
     std::optional<PointerSettle> pointerSettle_;
     std::optional<Point> pendingMouseUpPoint_;
-    std::unordered_map<WindowID, double> recentMinimizeChange_;
+    // When each window's minimise last changed, for the quiet period after it.
+    MinimizeChanges minimizeChanges_;
     // Strays waiting to stand still, frames passed over in a quiet period,
     // read again at its end, and members' own maximises waiting for the
     // member to be still.

@@ -31,16 +31,6 @@ FollowRules GroupSession::followRules(bool withScreens) const {
     return rules;
 }
 
-std::optional<double> GroupSession::minimizeChangedAt(WindowID windowID) const {
-    const auto changed = recentMinimizeChange_.find(windowID);
-    if (changed == recentMinimizeChange_.end()) return std::nullopt;
-    return changed->second;
-}
-
-bool GroupSession::isMinimizeQuiet(WindowID windowID, double at) const {
-    return tessaly::isMinimizeQuiet(minimizeChangedAt(windowID), at, minimizeQuietPeriod);
-}
-
 FrameOwner::Group GroupSession::ownerGroup(const TabGroup& group) const {
     FrameOwner::Group entry{group.activeWindowID, followGroup(group), {}};
     const std::vector<WindowID> followers = engine_->followers(group, group.activeWindowID);
@@ -60,7 +50,7 @@ void GroupSession::tellOwner() {
         now.groups.emplace(group.id, ownerGroup(group));
     }
     now.rules = followRules(true);
-    now.minimizeChanged.insert(recentMinimizeChange_.begin(), recentMinimizeChange_.end());
+    now.minimizeChanged = minimizeChanges_.all();
     ownerLink_->tell(std::move(now));
 }
 

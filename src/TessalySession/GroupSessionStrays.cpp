@@ -181,7 +181,7 @@ std::optional<TabGroup> GroupSession::strayGroup(WindowID windowID) const {
         return std::nullopt;
     }
     const double at = now();
-    if (displaySettle_->isSettling(at) || isMinimizeQuiet(windowID, at)) return std::nullopt;
+    if (displaySettle_->isSettling(at) || minimizeChanges_.isQuiet(windowID, at)) return std::nullopt;
     return group;
 }
 

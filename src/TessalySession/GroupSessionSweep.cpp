@@ -67,7 +67,7 @@ bool GroupSession::needsRepeatedSweeps(double at) const {
     if (!listChanges_) return true;
     if (engine_->groupCount() == 0) return false;
     if (listUnread_ || pendingSpaceReplace_ || displaySettle_->isSettling(at)) return true;
-    if (!recentMinimizeChange_.empty() || !nativeTabs_->tabbedAside().empty()) return true;
+    if (!minimizeChanges_.empty() || !nativeTabs_->tabbedAside().empty()) return true;
     if (!offSpaceReconciler_->rejoinCountdowns().empty() || !offSpaceReconciler_->detachCountdowns().empty() ||
         offSpaceReconciler_->isInRehomeGrace(at)) {
         return true;
@@ -81,8 +81,7 @@ bool GroupSession::needsRepeatedSweeps(double at) const {
 
 void GroupSession::sweep(bool spaceChanged) {
     const double at = now();
-    std::erase_if(recentMinimizeChange_,
-                  [at](const auto& entry) { return !tessaly::isMinimizeQuiet(entry.second, at, minimizeQuietPeriod); });
+    minimizeChanges_.prune(at);
     osFocusGate_.prune(at);
 
     if (engine_->groupCount() == 0) {
@@ -140,7 +139,7 @@ void GroupSession::reconcileDesktops(const std::vector<DiscoveredWindow>& window
 
     offSpaceReconciler_->reconcile(
         alive, onScreen, at, offSpacePolicy, [this](const Uuid& groupID) { return !isGestureActive(groupID); },
-        [this, at](WindowID windowID) { return isMinimizeQuiet(windowID, at); },
+        [this, at](WindowID windowID) { return minimizeChanges_.isQuiet(windowID, at); },
         [&](WindowID windowID) { return nativeTabs_->isMemberTabbedAside(windowID, onScreenWindows, windows, at); },
         [this](WindowID windowID) {
             if (const auto group = engine_->group(windowID)) windowSystem_->setFrame(group->frame, windowID);

@@ -23,7 +23,7 @@ void GroupSession::handleWindowEvent(const WindowSystemEvent& event) {
                    },
                    [&](const E::WindowFrameChanged& e) { handleFrameChanged(e); },
                    [&](const E::WindowMinimizedChanged& e) {
-                       recentMinimizeChange_[e.windowID] = now();
+                       minimizeChanges_.changed(e.windowID, now());
                        if (e.minimized) engine_->noteMinimized(e.windowID);
                        else engine_->noteDeminiaturized(e.windowID);
                    },
@@ -56,7 +56,7 @@ void GroupSession::handleFrameChanged(const WindowSystemEvent::WindowFrameChange
                                 .minimized = group->minimized.contains(id),
                                 .shaded = event.shaded,
                                 .increments = sizeIncrements(id)};
-    const std::optional<double> minimizeChanged = minimizeChangedAt(id);
+    const std::optional<double> minimizeChanged = minimizeChanges_.quietSince(id, at);
     FollowGroupState state = followGroup(*group);
     const FollowRules rules = followRules(active);
     FollowVerdict verdict = followVerdict(request, state, minimizeChanged, rules);
