@@ -2,9 +2,10 @@
 // How the platform carries window frames between the server and their one
 // owner (the session's FrameOwner): on one thread of the platform's (the X11
 // backend's event reader; the caller's own on the simulated desktop), in
-// order, it hands the owner every new frame it reads of a window, runs the
-// commands posted to it from other threads, and after each read and each
-// batch of commands lets the owner push what changed. Each read says
+// order, it hands the owner every new frame and state it reads of a window
+// (the only word of them the session has), runs the commands posted to it
+// from other threads, and after each read and each batch of commands lets
+// the owner push what changed. Each read says
 // whether it came before the server had the writes made to its window:
 // landings are judged by that order, not by time. Frames go out through
 // the port on that same thread only, never waiting for the server: a write
@@ -26,7 +27,8 @@
 
 namespace tessaly {
 
-// A new frame of a window, as the platform read it.
+// A new frame of a window, as the platform read it, or a new state of it
+// (maximised, full screen, minimised, rolled up or down) with its frame.
 struct FollowRequest {
     WindowID source = 0;
     Rect frame;
@@ -42,6 +44,13 @@ struct FollowRequest {
     // window manager did before it had the write, not an answer to it.
     bool behindWrites = false;
 };
+
+// Whether two reads say the same of their window: where it is and in what
+// state (a read again of a window that did nothing since says the same).
+inline bool isSameRead(const FollowRequest& a, const FollowRequest& b) {
+    return a.source == b.source && a.frame == b.frame && a.fullScreen == b.fullScreen && a.maximized == b.maximized &&
+           a.minimized == b.minimized && a.shaded == b.shaded;
+}
 
 // A shown tab bar on the frame it sits on, and how it is put there.
 struct BarTarget {
@@ -104,6 +113,10 @@ public:
     // A write that may have to wait for the server (a maximise), made
     // elsewhere in its turn.
     virtual void sendLater(WindowID window, Made made) = 0;
+    // Hands the owner a read of the window as it stands now, also where
+    // nothing changed since its last: from memory where the platform holds
+    // the window, else read elsewhere and handed on in its turn.
+    virtual void readAgain(WindowID window) = 0;
 
     // ---- Tab bars ----
     // Main thread. A bar (any key) is placed as `target` says, or, without a

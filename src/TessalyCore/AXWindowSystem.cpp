@@ -126,13 +126,21 @@ void AXWindowSystem::handle(const AXAppEvent& event) {
                        frameReadsQueued_.erase(e.windowID);
                        report(WindowSystemEvent::windowDestroyed(e.windowID));
                    },
-                   [&](const A::WindowMoved& e) { reportFrameChange(e.windowID); },
-                   [&](const A::WindowResized& e) { reportFrameChange(e.windowID); },
+                   [&](const A::WindowMoved& e) {
+                       if (!framesReportedElsewhere) reportFrameChange(e.windowID);
+                   },
+                   [&](const A::WindowResized& e) {
+                       if (!framesReportedElsewhere) reportFrameChange(e.windowID);
+                   },
                    [&](const A::WindowMiniaturized& e) {
-                       report(WindowSystemEvent::windowMinimizedChanged(e.windowID, true));
+                       if (!framesReportedElsewhere) {
+                           report(WindowSystemEvent::windowMinimizedChanged(e.windowID, true));
+                       }
                    },
                    [&](const A::WindowDeminiaturized& e) {
-                       report(WindowSystemEvent::windowMinimizedChanged(e.windowID, false));
+                       if (!framesReportedElsewhere) {
+                           report(WindowSystemEvent::windowMinimizedChanged(e.windowID, false));
+                       }
                    },
                    [&](const A::TitleChanged& e) { report(WindowSystemEvent::titleChanged(e.windowID, e.title)); },
                    [&](const A::FocusedWindowChanged& e) {
@@ -142,6 +150,11 @@ void AXWindowSystem::handle(const AXAppEvent& event) {
                    },
                },
                event.payload);
+}
+
+void AXWindowSystem::reportFrameAgain(WindowID of) {
+    if (framesReportedElsewhere) framesReportedElsewhere(of);
+    else reportFrameChange(of);
 }
 
 void AXWindowSystem::reportFrameChange(WindowID id) {

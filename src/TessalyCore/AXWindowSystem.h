@@ -76,7 +76,13 @@ public:
     void readFrame(WindowID of, std::function<void(std::optional<Rect>)> completion);
     // Reads a tracked window's frame again and reports it as a frame change
     // (as the window system would), for a change that was passed over.
-    void reportFrameAgain(WindowID of) { reportFrameChange(of); }
+    void reportFrameAgain(WindowID of);
+    // Where windows' frames and minimise changes are heard instead (the
+    // session's frame owner, which reads them in order with its own
+    // writes): asked to report a window's frame again. While set, the
+    // accessibility notifications of moves, resizes and minimises are not
+    // reported.
+    std::function<void(WindowID)> framesReportedElsewhere;
 
     // For the owner and for tests.
     const AXServicesRef& axServices() const { return services_; }

@@ -33,8 +33,17 @@ void FrameOwner::run(std::function<void(FrameOwner&)> command) {
     // Held by what is posted: a write asked for goes out also when the
     // session has let go of its owner meanwhile.
     port->post([self = shared_from_this(), command = std::move(command)] {
-        std::lock_guard lock(self->mutex_);
-        command(*self);
+        std::vector<WindowID> again;
+        {
+            std::lock_guard lock(self->mutex_);
+            command(*self);
+            again.swap(self->readsAgain_);
+        }
+        // Outside the lock: the port hands the reads back here.
+        if (again.empty()) return;
+        if (const auto reads = self->port_.lock()) {
+            for (const WindowID window : again) reads->readAgain(window);
+        }
     });
 }
 
@@ -111,6 +120,15 @@ void FrameOwner::write(WindowID window, ProcessID pid, const Rect& frame, std::o
     });
 }
 
+void FrameOwner::reportAgain(WindowID window) {
+    run([window](FrameOwner& self) { self.readsAgain_.push_back(window); });
+}
+
+void FrameOwner::setReporter(std::function<void(const FollowRequest&)> reporter) {
+    std::lock_guard lock(mutex_);
+    reporter_ = std::move(reporter);
+}
+
 void FrameOwner::writeMaximized(WindowID window, const Rect& frame, FramePort::Made made) {
     run([=, made = std::move(made)](FrameOwner& self) {
         self.noteAsked(window, frame);
@@ -121,9 +139,18 @@ void FrameOwner::writeMaximized(WindowID window, const Rect& frame, FramePort::M
 // ---- The port's thread ----
 
 void FrameOwner::frameRead(const FollowRequest& r) {
-    std::lock_guard lock(mutex_);
     FollowRequest read = r;
-    read.now = now();
+    std::function<void(const FollowRequest&)> reporter;
+    {
+        std::lock_guard lock(mutex_);
+        read.now = now();
+        judge(read);
+        reporter = reporter_;
+    }
+    if (reporter) reporter(read);
+}
+
+void FrameOwner::judge(const FollowRequest& read) {
     Window& window = windows_[read.source];
     window.increments = read.increments;
     window.reads.push_back({read.frame, window.writes, read.behindWrites});

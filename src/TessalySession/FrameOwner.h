@@ -98,6 +98,8 @@ public:
     void write(WindowID window, ProcessID pid, const Rect& frame, std::optional<Basis> basis, FramePort::Made made);
     // A maximise (or its undo) ending at `frame`, made by `made` in its turn.
     void writeMaximized(WindowID window, const Rect& frame, FramePort::Made made);
+    // The window is read again and reported as it stands (see reporting).
+    void reportAgain(WindowID window);
     // Runs `then` on the port's thread once everything the platform read
     // before this call has been heard here (a question asked then is
     // answered by those reads too).
@@ -118,6 +120,14 @@ public:
     private:
         FrameOwner& owner_;
     };
+
+    // ---- Reports ----
+    // Every read heard here is handed to `reporter` on the port's thread,
+    // in the order heard, once it was judged here (and the members moved by
+    // it): the session hears of windows' frames and states from here alone,
+    // so that whatever it asks here of a read is answered by that read and
+    // every one before it. Null: none.
+    void setReporter(std::function<void(const FollowRequest&)> reporter);
 
     // ---- Questions ----
     // Where a read of the window stands here, all of it seen at one moment
@@ -201,6 +211,7 @@ private:
 
     // Under mutex_, on the port's thread.
     void run(std::function<void(FrameOwner&)> command);
+    void judge(const FollowRequest& read);
     void tell(Out out, Told told);
     bool isLanding(Window& window, const FollowRequest& read);
     FollowVerdict verdictOn(const Group& group, const FollowRequest& read) const;
@@ -235,6 +246,8 @@ private:
     std::map<WindowID, double> minimizeChanged_;
     std::unordered_map<WindowID, Window> windows_;
     std::vector<Out> out_;  // what the next push sends, in order
+    std::vector<WindowID> readsAgain_;  // asked for by the commands run, read once they are done
+    std::function<void(const FollowRequest&)> reporter_;
     // The bars kept on their frames, and what the root's children were
     // reported at lately: under a lock of their own, so that a bar's move
     // heard on the port's listener never waits for a read of a member.

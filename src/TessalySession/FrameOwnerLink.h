@@ -9,9 +9,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
+#include "Platform/MainExecutor.h"
+#include "TessalyCore/WindowSystemEvent.h"
 #include "TessalySession/FrameOwner.h"
 
 namespace tessaly {
@@ -26,6 +31,9 @@ public:
     };
 
     explicit FrameOwnerLink(std::shared_ptr<FramePort> port) : owner_(FrameOwner::make(std::move(port))) {}
+    ~FrameOwnerLink() { owner_->setReporter(nullptr); }
+    FrameOwnerLink(const FrameOwnerLink&) = delete;
+    FrameOwnerLink& operator=(const FrameOwnerLink&) = delete;
 
     FrameOwner& owner() { return *owner_; }
     const FrameOwner& owner() const { return *owner_; }
@@ -44,7 +52,30 @@ public:
     // window may be looked at again: once per write, and only where the
     // session wrote the window.
     bool takeLookAgain(WindowID window);
-    void forget(WindowID window) { writes_.erase(window); }
+    void forget(WindowID window);
+
+    // What the owner read of a window since the main thread last heard of
+    // it: the latest read, and the minimised states it went through (a
+    // minimise and its undo both count).
+    struct Heard {
+        FollowRequest read;
+        std::vector<bool> minimizedAlong;
+    };
+    // From now on `onRead` hears on the main thread of the owner's reads, in
+    // the order it read them: a window's reads the main thread has not
+    // taken yet make one (a burst of moves it is behind on is heard as it
+    // ends).
+    void listen(std::shared_ptr<MainExecutor> main, std::function<void(const Heard&)> onRead);
+    // The window events the reads make: each change of the minimised state,
+    // then the frame with its state, where it is not what was last heard of
+    // the window (a window restacked reports the same again), or the session
+    // asked for it again. `minimizedBefore` says whether the session holds
+    // the window minimised, where it knows it, for the first read of a
+    // window.
+    std::vector<WindowSystemEvent> events(const Heard& heard,
+                                          const std::function<std::optional<bool>(WindowID)>& minimizedBefore);
+    // The window is read again and its frame reported, changed or not.
+    void reportAgain(WindowID window);
 
     // While it lives, the session's writes answer the read `frame` of
     // `source` (an adoption of the active member's frame).
@@ -71,6 +102,8 @@ private:
     View told_;
     std::optional<FrameOwner::Basis> adopting_;
     std::unordered_map<WindowID, Writes> writes_;
+    std::unordered_map<WindowID, FollowRequest> heard_;  // the last read of each window made an event
+    std::unordered_set<WindowID> again_;                 // asked to report again
 };
 
 }  // namespace tessaly

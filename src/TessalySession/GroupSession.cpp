@@ -104,6 +104,11 @@ GroupSession::GroupSession(Services services, bool usePublicZSync)
                                             std::function<void()> made) {
             writeThroughOwner(window, pid, frame, maximizes, std::move(made));
         };
+        // Frames and states are heard from the owner alone, in the order it
+        // read them.
+        ownerLink_->listen(platform.mainExecutor,
+                           guarded([this](const FrameOwnerLink::Heard& heard) { heardFromOwner(heard); }));
+        windowSystem_->framesReportedElsewhere = [this](WindowID window) { ownerLink_->reportAgain(window); };
     }
     if (platform.windowList) {
         listChanges_ = platform.windowList->observeChanges(guarded([this] { sweepWithin(sweepCoalesceDelay); }));
@@ -120,6 +125,7 @@ GroupSession::~GroupSession() {
     engine_->onLivenessEviction = nullptr;
     windowSystem_->onEvent = nullptr;
     windowSystem_->frameWriter = nullptr;
+    windowSystem_->framesReportedElsewhere = nullptr;
 }
 
 void GroupSession::wireOverlay() {

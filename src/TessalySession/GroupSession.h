@@ -496,6 +496,8 @@ private:
 
     // ---- Window-system events (GroupSessionWindowEvents.cpp) ----
     void handleWindowEvent(const WindowSystemEvent& event);
+    // A read of the frame owner's, heard on the main thread.
+    void heardFromOwner(const FrameOwnerLink::Heard& heard);
     void handleFrameChanged(const WindowSystemEvent::WindowFrameChanged& event);
     // A member the user rolls up to its title bar takes every other member
     // of its group along, so that none shows below that title bar; rolled

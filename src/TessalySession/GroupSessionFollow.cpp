@@ -71,12 +71,11 @@ FrameOwner::Standing GroupSession::readStanding(WindowID windowID, const Rect& f
 }
 
 void GroupSession::lookAgainAfterOwnWrite(WindowID windowID, const Rect& frame) {
-    // The platform may tell the session of a frame before the owner has
-    // heard of it (a window read again off the reader's thread is in memory
-    // a moment before the owner is told): then a frame the window manager
-    // put back after the write (its own restore overriding ours) reads as
-    // one from before it, and nothing else would come to correct it. Asked
-    // again in the owner's turn, behind that read, it is answered by it.
+    // A window manager that puts the window back after the write (its own
+    // restore overriding ours) reports the frame it had before it: nothing
+    // changed since the last report, so none comes, and this one, taken for
+    // a frame from before the write, would stand. Asked again in the
+    // owner's turn, behind every read, it is answered by them.
     if (!ownerLink_ || !ownerLink_->takeLookAgain(windowID)) return;
     auto again = guarded([this, windowID, frame] {
         if (engine_->group(windowID) && !readStanding(windowID, frame).beforeWrites) {

@@ -33,6 +33,15 @@ void GroupSession::handleWindowEvent(const WindowSystemEvent& event) {
                event.payload);
 }
 
+void GroupSession::heardFromOwner(const FrameOwnerLink::Heard& heard) {
+    const auto minimizedBefore = [this](WindowID window) -> std::optional<bool> {
+        const std::optional<TabGroup> group = engine_->group(window);
+        if (!group) return std::nullopt;
+        return group->minimized.contains(window);
+    };
+    for (const WindowSystemEvent& event : ownerLink_->events(heard, minimizedBefore)) handleWindowEvent(event);
+}
+
 void GroupSession::handleFrameChanged(const WindowSystemEvent::WindowFrameChanged& event) {
     const WindowID id = event.windowID;
     const std::optional<TabGroup> group = engine_->group(id);

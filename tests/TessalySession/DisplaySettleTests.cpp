@@ -68,15 +68,20 @@ TEST_F(DisplaySettle, SleepCancelsAPendingResyncAndUnreadableWindowsAreOnlyRedra
     EXPECT_EQ(frameOf(1), onMain.frame);
 
     // The side group's active window cannot be read: three reads, a second
-    // apart, then its bar is only redrawn and its frame kept.
+    // apart, then its bar is only redrawn and its frame kept (where the
+    // window was last heard of: its moves are heard all the same).
     env.desktop->setFailingRead(3, "AXPosition");
-    env.desktop->moveWindow(3, Rect(2000, 400, 700, 500));
+    const Rect moved(2000, 400, 700, 500);
+    env.desktop->moveWindow(3, moved);
+    run(0.5);
+    ASSERT_EQ(session->engine().group(3)->frame, moved);
     const std::size_t renders = overlay->barFor(onSide.id).renders.size();
     env.desktop->screensSleep();
     env.desktop->screensWake();
     run(7.5);
-    EXPECT_EQ(session->engine().group(3)->frame, onSide.frame);
-    EXPECT_EQ(frameOf(3), Rect(2000, 400, 700, 500));
+    EXPECT_EQ(session->engine().group(3)->frame, moved);
+    EXPECT_EQ(frameOf(3), moved);
+    EXPECT_EQ(frameOf(4), moved);
     EXPECT_EQ(overlay->barFor(onSide.id).renders.size(), renders + 1);
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Platform/Clock.h"
+#include "Platform/ManualMainExecutor.h"
 
 namespace tessaly {
 namespace {
@@ -45,22 +46,31 @@ public:
         sent.push_back({window, frame, static_cast<bool>(made)});
     }
     void sendLater(WindowID window, Made made) override { sent.push_back({window, {}, static_cast<bool>(made)}); }
+    // Read again where it was read last.
+    void readAgain(WindowID window) override {
+        if (const auto last = lastRead.find(window); last != lastRead.end()) {
+            read(window, last->second.first, false, last->second.second);
+        }
+    }
     bool isLeftButtonHeld() const override { return buttonHeld; }
     bool buttonHeld = false;
     void placeBar(const BarTarget& target, const Rect& groupFrame) override {
         barsPlaced.push_back({target.strip, groupFrame});
     }
     std::vector<Sent> barsPlaced;  // by strip
+    std::map<WindowID, std::pair<Rect, bool>> lastRead;  // frame, minimised
 
     // The platform reads a new frame of `window` (`behind`: from before the
     // server had the writes made to it).
     // The button as the read has it is as it is now.
-    void read(WindowID window, const Rect& frame, bool behind = false) {
+    void read(WindowID window, const Rect& frame, bool behind = false, bool minimized = false) {
         FollowRequest r;
         r.source = window;
         r.frame = frame;
+        r.minimized = minimized;
         r.buttonUp = !buttonHeld;
         r.behindWrites = behind;
+        lastRead[window] = {frame, minimized};
         const auto o = owner.lock();
         o->frameRead(r);
         o->push();
@@ -327,6 +337,58 @@ TEST(FrameOwnerLinkScenario, TellsTheOwnerWhatChangedAndWhatTheSessionWrote) {
     EXPECT_TRUE(link.takeLookAgain(4));
     link.forget(4);
     EXPECT_FALSE(link.standing(4, home).beforeWrites);
+}
+
+// The session hears the owner's reads on the main thread, after the owner
+// has judged them: each window's reads it is behind on as one, with every
+// minimise and its undo between; the same frame again (a restack) is no
+// change, unless the session asked for the window again.
+TEST(FrameOwnerLinkScenario, ReportsWhatTheOwnerReadAsWindowEventsOnTheMainThread) {
+    using E = WindowSystemEvent;
+    VirtualClock clock;
+    const auto port = std::make_shared<RecordingPort>(clock);
+    const auto main = std::make_shared<ManualMainExecutor>(clock);
+    FrameOwnerLink link(port);
+    std::vector<E> heard;
+    std::optional<bool> minimizedBefore = false;
+    link.listen(main, [&](const FrameOwnerLink::Heard& h) {
+        for (E& e : link.events(h, [&](WindowID) { return minimizedBefore; })) heard.push_back(std::move(e));
+    });
+    const auto take = [&] {
+        main->drain();
+        return std::exchange(heard, {});
+    };
+    const auto read = [&](WindowID window, const Rect& frame, bool minimized = false) {
+        port->read(window, frame, false, minimized);
+    };
+
+    read(1, home);
+    EXPECT_TRUE(heard.empty()) << "heard on the main thread only";
+    EXPECT_EQ(take(), (std::vector<E>{E::windowFrameChanged(1, home, false)}));
+    read(1, home);
+    EXPECT_TRUE(take().empty()) << "restacked: nothing changed";
+
+    // A burst the main thread is behind on, with a minimise and its undo.
+    read(1, moved);
+    read(2, home);
+    read(1, moved, true);
+    read(1, further);
+    EXPECT_EQ(take(), (std::vector<E>{E::windowMinimizedChanged(1, true), E::windowMinimizedChanged(1, false),
+                                      E::windowFrameChanged(1, further, false),
+                                      E::windowFrameChanged(2, home, false)}));
+    // Minimised where it stands: no frame change.
+    read(2, home, true);
+    EXPECT_EQ(take(), (std::vector<E>{E::windowMinimizedChanged(2, true)}));
+
+    link.reportAgain(1);
+    EXPECT_EQ(take(), (std::vector<E>{E::windowFrameChanged(1, further, false)})) << "asked again";
+    // A window first heard of is minimised as the session held it.
+    minimizedBefore = true;
+    read(3, home);
+    EXPECT_EQ(take(), (std::vector<E>{E::windowMinimizedChanged(3, false), E::windowFrameChanged(3, home, false)}));
+    minimizedBefore.reset();
+    read(4, home, true);
+    EXPECT_EQ(take(), (std::vector<E>{E::windowFrameChanged(4, home, false)})) << "not the session's to know";
 }
 
 }  // namespace

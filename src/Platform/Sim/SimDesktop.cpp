@@ -190,10 +190,13 @@ struct SimDesktop::State {
         return std::nullopt;
     }
 
+    // The frame port reads the window again (its state changed).
+    void stateChanged(const SimWindow& w) { pendingFrames.push_back({w.id(), false}); }
+
     void applyFrame(SimWindow& w, Rect frame) {
         const Rect old = w.spec.frame;
         w.spec.frame = frame;
-        if (!(frame == old)) pendingFrames.push_back({w.id(), false});
+        if (!(frame == old)) stateChanged(w);
         if (frame.origin != old.origin) notifyWindow(w, "AXWindowMoved");
         if (frame.size != old.size) notifyWindow(w, "AXWindowResized");
     }
@@ -394,6 +397,7 @@ struct SimDesktop::State {
         if (w.spec.minimized == minimized) return;
         w.spec.minimized = minimized;
         notifyWindow(w, minimized ? "AXWindowMiniaturized" : "AXWindowDeminiaturized");
+        stateChanged(w);
         if (SimApp* app = findApp(w.pid())) {
             if (minimized && app->focusedWindow == w.id()) {
                 app->focusedWindow.reset();
@@ -416,6 +420,7 @@ struct SimDesktop::State {
             w.frameBeforeFullScreen.reset();
             applyFrame(w, back);
         }
+        stateChanged(w);
     }
 
     // The frame stays; the change is told as a resize, as on X11.
@@ -423,6 +428,7 @@ struct SimDesktop::State {
         if (w.shaded == shaded) return;
         w.shaded = shaded;
         notifyWindow(w, "AXWindowResized");
+        stateChanged(w);
     }
 
     // The work area of the display sharing the most with the frame (the
@@ -471,7 +477,10 @@ struct SimDesktop::State {
         if (!axes.any()) w.frameBeforeMaximize.reset();
         applyFrame(w, target);
         // A state change alone is reported as a frame change too.
-        if (target == before) notifyWindow(w, "AXWindowResized");
+        if (target == before) {
+            notifyWindow(w, "AXWindowResized");
+            stateChanged(w);
+        }
     }
 
     // A frame written to a maximised window takes it out of its maximised

@@ -27,7 +27,7 @@ public:
     void setQueue(std::shared_ptr<DispatchQueue> queue) { queue_ = std::move(queue); }
     // The left button, for reads: until a source is given it is never known up.
     void setLeftButtonSource(std::function<bool()> isDown) { leftButtonDown_ = std::move(isDown); }
-    // The desktop changed the window's frame.
+    // The desktop changed the window's frame or its state.
     void frameChanged(WindowID window);
     // The reads from now on are from before the writes made so far.
     void setBehindWrites(bool behind) { behind_ = behind; }
@@ -44,6 +44,7 @@ public:
     double now() const override { return clock_.monotonic(); }
     void sendFrame(WindowID window, ProcessID pid, const Rect& frame, const Made& made) override;
     void sendLater(WindowID, Made made) override { made(); }
+    void readAgain(WindowID window) override { frameChanged(window); }
     bool isLeftButtonHeld() const override { return leftButtonDown_ && leftButtonDown_(); }
 
 private:

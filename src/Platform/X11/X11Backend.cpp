@@ -253,6 +253,8 @@ void X11Backend::updateCache(const X11Event& event) {
     case Kind::unmapped:
     case Kind::wmStateChanged:
         cache_.clientChanged(event.window);
+        // Minimised or shown again: the sink hears of the new state.
+        if (!frames_.expired() && cache_.watches(event.window)) followWhereItShows(event.window);
         // A restore that waited for a minimise of ours to be carried out.
         if (cache_.restoreWaiting(event.window)) {
             later([window = event.window](X11Backend& self) { self.windows_.restoreIfWaiting(window); });
@@ -342,10 +344,12 @@ void X11Backend::post(std::function<void()> work) {
 void X11Backend::followMembers(const X11Event& event) {
     if (event.kind != X11Event::Kind::frameChanged || event.property != XCB_NONE) return;
     if (event.rootChild && !event.hasGeometry) return;  // restacked only
-    // A client memory has forgotten (a title or another property changed)
-    // moves unseen until it is read again: the sink would judge the
-    // session's writes by a frame the window has left.
-    if (!followKept(event.window) && cache_.hasForgotten(event.window)) followWhereItShows(event.window);
+    // A client memory does not hold whole (a title or another property
+    // changed, or a read of it is on its way that began before this
+    // change) moves unseen until it is read again after it: the sink would
+    // judge the session's writes by a frame the window has left, and the
+    // session would not hear of the move.
+    if (!followKept(event.window) && cache_.watches(event.window)) followWhereItShows(event.window);
 }
 
 void X11Backend::followRootChild(const X11Event& event) {
@@ -358,52 +362,74 @@ void X11Backend::followRootChild(const X11Event& event) {
                               event.aboveSibling});
 }
 
-void X11Backend::followWhereItShows(xcb_window_t window) {
+void X11Backend::readAgain(xcb_window_t window) {
+    if (!followKept(window)) followWhereItShows(window, true);
+}
+
+void X11Backend::followWhereItShows(xcb_window_t window, bool always) {
     // A window may come to show elsewhere with nothing configured after, or
     // only before memory holds it again: with new margins (GTK puts its
     // shadows back after a restore; a window's frame is what it shows, its
-    // margins left out), or framed anew by another window manager. Read
-    // again off this thread, its frame goes to the sink in order where
-    // that moved.
+    // margins left out), or framed anew by another window manager; and a
+    // new state (maximised, minimised) is not kept until read. Read again
+    // off this thread, the window goes to the sink in order where its
+    // frame or state changed (with `always`, in any case).
     {
         std::lock_guard lock(rereadMutex_);
-        if (!rereads_.insert(window).second) return;  // a read to come tells this too
+        const auto [coming, added] = rereads_.try_emplace(window, always);
+        coming->second = coming->second || always;
+        if (!added) return;  // a read to come tells this too
     }
     later([window](X11Backend& self) {
+        bool told = false;
         {
             std::lock_guard lock(self.rereadMutex_);
-            self.rereads_.erase(window);
+            if (const auto coming = self.rereads_.find(window); coming != self.rereads_.end()) {
+                told = coming->second;
+                self.rereads_.erase(coming);
+            }
         }
-        if (!self.windows_.read(window)) return;
+        auto read = self.windows_.read(window);
+        if (!read) return;
         // Not by a strong reference: taken on the reader's thread, it could
         // be the last one, and the backend would then be torn down on the
         // thread it joins. A posted task runs only while the backend lives.
-        self.post([&self, window] { self.followKept(window, true); });
+        // Memory may not keep the read (a report came while it was made,
+        // or it waits for the other half of a resize that does not come):
+        // the read itself goes then, newer than every report before it.
+        self.post([&self, read = std::move(*read), told] {
+            if (!self.followKept(read.window, !told)) self.follow(read, !told);
+        });
     });
 }
 
-bool X11Backend::followKept(xcb_window_t window, bool ifMoved) {
-    const auto frames = frames_.lock();
-    if (!frames) return true;
+bool X11Backend::followKept(xcb_window_t window, bool ifChanged) {
+    if (frames_.expired()) return true;
     // Only a client kept in memory: its frame is the one a read would give.
     const std::optional<X11WindowInfo> client = cache_.client(window);
     if (!client) return false;
-    if (const auto told = toldSink_.find(window); ifMoved && told != toldSink_.end() && told->second == client->frame) {
-        return true;
-    }
-    toldSink_[window] = client->frame;
+    follow(*client, ifChanged);
+    return true;
+}
+
+void X11Backend::follow(const X11WindowInfo& client, bool ifChanged) {
+    const auto frames = frames_.lock();
+    if (!frames) return;
+    const xcb_window_t window = client.window;
     FollowRequest request;
     request.source = window;
-    request.frame = client->frame;
+    request.frame = client.frame;
     request.buttonUp = buttons_.left() == ButtonState::up;
-    request.fullScreen = client->state.fullscreen;
-    request.maximized = client->maximized();
-    request.minimized = client->isMinimized();
-    request.shaded = client->state.shaded;
+    request.fullScreen = client.state.fullscreen;
+    request.maximized = client.maximized();
+    request.minimized = client.isMinimized();
+    request.shaded = client.state.shaded;
     // From memory only: the reader never waits for the server.
     if (const auto hints = cache_.sizeHints(window); hints && *hints) request.increments = (*hints)->increment;
+    const auto told = toldSink_.find(window);
+    if (ifChanged && told != toldSink_.end() && isSameRead(told->second, request)) return;
+    toldSink_[window] = request;
     frames->frameRead(request);
-    return true;
 }
 
 void X11Backend::setWorkQueue(std::shared_ptr<DispatchQueue> queue) {

@@ -103,7 +103,7 @@ public:
     bool setConnectionLostHandler(std::function<void()> handler);
 
     // Hears, on the reader's thread and under its dispatch, of every client's
-    // new frame and every root child's change the moment they are read
+    // new frame and state and every root child's change the moment they are read
     // (before any subscriber), of the end of each batch of work posted
     // here, and of a client's end.
     class FrameSink {
@@ -120,6 +120,10 @@ public:
     // the events read before it, then the frame sink's batch end. Starts
     // the reader; dropped when it cannot start.
     void post(std::function<void()> work);
+    // The reader's thread, in its dispatch: the frame sink reads the client
+    // again as it stands now, also where nothing changed (see
+    // FramePort::readAgain).
+    void readAgain(xcb_window_t window);
 
     // Where the work an event brings that waits for the server goes (a write
     // made again once its window is unmaximised, a restore that waited for
@@ -166,10 +170,12 @@ private:
     void followMembers(const X11Event& event);
     // Tells the frame sink of a root child's change (the frames bars sit on).
     void followRootChild(const X11Event& event);
-    void followWhereItShows(xcb_window_t window);
-    // `ifMoved`: only where the frame is not the one the sink had last.
-    // False when memory does not hold the client whole.
-    bool followKept(xcb_window_t window, bool ifMoved = false);
+    // `always`: the sink hears of the read also where nothing changed.
+    void followWhereItShows(xcb_window_t window, bool always = false);
+    // `ifChanged`: only where the frame or the state is not the one the
+    // sink had last. False when memory does not hold the client whole.
+    bool followKept(xcb_window_t window, bool ifChanged = false);
+    void follow(const X11WindowInfo& client, bool ifChanged);
     // Under dispatchMutex_: runs `work` on the work queue (see setWorkQueue).
     void later(std::function<void(X11Backend&)> work);
     class InTurn;
@@ -191,10 +197,11 @@ private:
     // from holders of the backend).
     std::atomic<X11EventReader*> postTo_{nullptr};
     std::weak_ptr<FrameSink> frames_;        // under dispatchMutex_
-    std::unordered_map<xcb_window_t, Rect> toldSink_;  // each client's frame the sink read last; under dispatchMutex_
+    // Each client's read the sink had last; under dispatchMutex_.
+    std::unordered_map<xcb_window_t, FollowRequest> toldSink_;
     std::shared_ptr<DispatchQueue> work_;    // under dispatchMutex_
     std::mutex rereadMutex_;
-    std::unordered_set<xcb_window_t> rereads_;  // under rereadMutex_: a read again is to come
+    std::unordered_map<xcb_window_t, bool> rereads_;  // under rereadMutex_: a read again is to come (`always`)
     std::function<void()> connectionLost_;  // under dispatchMutex_
     bool lost_ = false;                      // under dispatchMutex_
     bool closing_ = false;                   // under dispatchMutex_: going, no reader starts again

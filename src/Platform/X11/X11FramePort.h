@@ -53,6 +53,7 @@ public:
     double now() const override { return clock_->monotonic(); }
     void sendFrame(WindowID window, ProcessID pid, const Rect& frame, const Made& made) override;
     void sendLater(WindowID window, Made made) override;
+    void readAgain(WindowID window) override { backend_->readAgain(window); }
     bool isLeftButtonHeld() const override { return backend_->buttons().left() == ButtonState::down; }
     bool followBar(const void* bar, const std::optional<BarTarget>& target) override;
     Rect caughtUp(WindowID frame, const Rect& groupFrame) const override;

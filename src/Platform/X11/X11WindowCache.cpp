@@ -333,14 +333,6 @@ std::optional<xcb_window_t> X11WindowCache::frameWindow(xcb_window_t window) con
     return (*kept)->frameWindow;
 }
 
-bool X11WindowCache::hasForgotten(xcb_window_t window) const {
-    if (!keepsClients_.load()) return false;
-    std::lock_guard lock(mutex_);
-    if (!active_.load() || !clients_.contains(window)) return false;
-    const auto it = entries_.find(window);
-    return it == entries_.end() || !it->second.client;
-}
-
 bool X11WindowCache::watches(xcb_window_t window) const {
     if (!keepsClients_.load()) return false;
     std::lock_guard lock(mutex_);

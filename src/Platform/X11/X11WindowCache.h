@@ -149,10 +149,6 @@ public:
     // `window` is a client the reader watches: it lives until the reader
     // tells of its end (while clients are kept).
     bool watches(xcb_window_t window) const;
-    // A watched client memory keeps nothing of now (dropped by a change it
-    // does not follow, not torn between two reports): only a read tells
-    // where it is.
-    bool hasForgotten(xcb_window_t window) const;
     void rememberClient(Generation since, const X11WindowInfo& info);
     // _NET_CLIENT_LIST and _NET_ACTIVE_WINDOW as the reader last saw them.
     std::optional<std::vector<xcb_window_t>> clientList() const;
