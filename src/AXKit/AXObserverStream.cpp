@@ -129,7 +129,7 @@ std::unique_ptr<AXObserverStream> AXObserverStream::make(AXServicesRef services,
 
 ProcessID AXObserverStream::pid() const { return core_->pid; }
 
-void AXObserverStream::observe(const AXWindow& window) {
+void AXObserverStream::observe(const AXWindow& window, bool withFrames) {
     if (!core_->observer || !window.windowID) return;
     {
         std::lock_guard guard(core_->lock);
@@ -138,7 +138,11 @@ void AXObserverStream::observe(const AXWindow& window) {
         }
         core_->observedWindows.emplace_back(window.element, *window.windowID);
     }
-    for (const std::string& name : windowNotifications()) core_->observer->addNotification(window.element, name);
+    for (const std::string& name : windowNotifications()) {
+        const bool ofFrames = name == axname::windowMoved || name == axname::windowResized ||
+                              name == axname::windowMiniaturized || name == axname::windowDeminiaturized;
+        if (withFrames || !ofFrames) core_->observer->addNotification(window.element, name);
+    }
 }
 
 void AXObserverStream::stopObserving(WindowID windowID) {

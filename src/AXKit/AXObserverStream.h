@@ -35,7 +35,9 @@ public:
     AXObserverStream& operator=(const AXObserverStream&) = delete;
 
     ProcessID pid() const;
-    void observe(const AXWindow& window);
+    // `withFrames`: its moves, resizes and minimises too (not where they
+    // are heard elsewhere).
+    void observe(const AXWindow& window, bool withFrames = true);
     void stopObserving(WindowID windowID);
     void invalidate();
 

@@ -75,7 +75,7 @@ void AXWindowSystem::track(const AXWindowRef& window) {
     if (!window || !window->windowID) return;
     windowsByID_[*window->windowID] = window;
     AppConnection& c = connection(window->pid);
-    if (c.observers) c.observers->observe(*window);
+    if (c.observers) c.observers->observe(*window, !framesReportedElsewhere);
 }
 
 void AXWindowSystem::untrack(WindowID windowID) {

@@ -81,7 +81,7 @@ public:
     // session's frame owner, which reads them in order with its own
     // writes): asked to report a window's frame again. While set, the
     // accessibility notifications of moves, resizes and minimises are not
-    // reported.
+    // reported, nor asked for of windows tracked from then on.
     std::function<void(WindowID)> framesReportedElsewhere;
 
     // For the owner and for tests.
