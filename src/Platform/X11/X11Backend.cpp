@@ -211,6 +211,8 @@ void X11Backend::updateCache(const X11Event& event) {
         held_.release(event.window);
         if (const auto frames = frames_.lock()) frames->windowGone(event.window);
         toldSink_.erase(event.window);
+        heardAt_.erase(event.window);
+        readsOnTheirWay_.erase(event.window);
         break;
     case Kind::frameChanged:
         if (event.property == x_->atoms().NET_FRAME_EXTENTS || event.property == x_->atoms().GTK_FRAME_EXTENTS) {
@@ -349,6 +351,9 @@ void X11Backend::followMembers(const X11Event& event) {
     // change) moves unseen until it is read again after it: the sink would
     // judge the session's writes by a frame the window has left, and the
     // session would not hear of the move.
+    heardAt_[event.window] = cache_.marksSeen();
+    // Told after the read on its way, in their order.
+    if (readsOnTheirWay_.contains(event.window)) return;
     if (!followKept(event.window) && cache_.watches(event.window)) followWhereItShows(event.window);
 }
 
@@ -363,7 +368,7 @@ void X11Backend::followRootChild(const X11Event& event) {
 }
 
 void X11Backend::readAgain(xcb_window_t window) {
-    if (!followKept(window)) followWhereItShows(window, true);
+    if (readsOnTheirWay_.contains(window) || !followKept(window)) followWhereItShows(window, true);
 }
 
 void X11Backend::followWhereItShows(xcb_window_t window, bool always) {
@@ -380,6 +385,8 @@ void X11Backend::followWhereItShows(xcb_window_t window, bool always) {
         coming->second = coming->second || always;
         if (!added) return;  // a read to come tells this too
     }
+    heardAt_[window] = cache_.marksSeen();
+    ++readsOnTheirWay_[window];
     later([window](X11Backend& self) {
         bool told = false;
         {
@@ -389,18 +396,33 @@ void X11Backend::followWhereItShows(xcb_window_t window, bool always) {
                 self.rereads_.erase(coming);
             }
         }
+        // Behind a mark: what the reader hears of the window after it may
+        // be newer than the read.
+        const std::uint64_t mark = self.mark();
         auto read = self.windows_.read(window);
-        if (!read) return;
         // Not by a strong reference: taken on the reader's thread, it could
         // be the last one, and the backend would then be torn down on the
         // thread it joins. A posted task runs only while the backend lives.
-        // Memory may not keep the read (a report came while it was made,
-        // or it waits for the other half of a resize that does not come):
-        // the read itself goes then, newer than every report before it.
-        self.post([&self, read = std::move(*read), told] {
-            if (!self.followKept(read.window, !told)) self.follow(read, !told);
-        });
+        self.post([&self, window, read = std::move(read), told, mark] { self.readCame(window, read, told, mark); });
     });
+}
+
+void X11Backend::readCame(xcb_window_t window, const std::optional<X11WindowInfo>& read, bool told,
+                          std::uint64_t mark) {
+    if (const auto coming = readsOnTheirWay_.find(window); coming != readsOnTheirWay_.end() && --coming->second == 0) {
+        readsOnTheirWay_.erase(coming);
+    }
+    // The read goes in its turn, as it is: memory may hold the window
+    // whole again by now, but with what came after the read, and a state
+    // the window went through in between (restored, then maximised again)
+    // would go unheard.
+    if (read) follow(*read, !told);
+    if (readsOnTheirWay_.contains(window)) return;  // a later read tells the rest
+    // Then what was heard of the window after the read was made, held
+    // meanwhile: as memory holds it, or read again.
+    const auto heard = heardAt_.find(window);
+    const bool heardSince = mark == 0 || (heard != heardAt_.end() && heard->second >= mark);
+    if (heardSince && !followKept(window, true) && cache_.watches(window)) followWhereItShows(window);
 }
 
 bool X11Backend::followKept(xcb_window_t window, bool ifChanged) {

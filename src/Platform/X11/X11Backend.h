@@ -176,6 +176,9 @@ private:
     // sink had last. False when memory does not hold the client whole.
     bool followKept(xcb_window_t window, bool ifChanged = false);
     void follow(const X11WindowInfo& client, bool ifChanged);
+    // On the reader's thread: a read again of `window` made behind `mark`
+    // (none: the window is gone).
+    void readCame(xcb_window_t window, const std::optional<X11WindowInfo>& read, bool told, std::uint64_t mark);
     // Under dispatchMutex_: runs `work` on the work queue (see setWorkQueue).
     void later(std::function<void(X11Backend&)> work);
     class InTurn;
@@ -199,6 +202,12 @@ private:
     std::weak_ptr<FrameSink> frames_;        // under dispatchMutex_
     // Each client's read the sink had last; under dispatchMutex_.
     std::unordered_map<xcb_window_t, FollowRequest> toldSink_;
+    // How many marks the reader had seen when it last heard of a change of
+    // each client's frame or state; under dispatchMutex_.
+    std::unordered_map<xcb_window_t, std::uint64_t> heardAt_;
+    // The reads again of each client on their way; what is heard of it
+    // meanwhile is told after them. Under dispatchMutex_.
+    std::unordered_map<xcb_window_t, int> readsOnTheirWay_;
     std::shared_ptr<DispatchQueue> work_;    // under dispatchMutex_
     std::mutex rereadMutex_;
     std::unordered_map<xcb_window_t, bool> rereads_;  // under rereadMutex_: a read again is to come (`always`)
