@@ -397,9 +397,10 @@ void X11Backend::followWhereItShows(xcb_window_t window, bool always) {
             }
         }
         // Behind a mark: what the reader hears of the window after it may
-        // be newer than the read.
+        // be newer than the read. From the server: memory holds only what
+        // the reader has come to, perhaps short of the mark.
         const std::uint64_t mark = self.mark();
-        auto read = self.windows_.read(window);
+        auto read = self.windows_.readAnew(window);
         // Not by a strong reference: taken on the reader's thread, it could
         // be the last one, and the backend would then be torn down on the
         // thread it joins. A posted task runs only while the backend lives.

@@ -552,6 +552,13 @@ std::optional<X11WindowInfo> X11Windows::read(xcb_window_t window) const {
     return std::move(infos.front());
 }
 
+std::optional<X11WindowInfo> X11Windows::readAnew(xcb_window_t window) const {
+    auto infos = readFromServer({window});
+    readAgainIfTorn(infos);
+    if (infos.empty()) return std::nullopt;
+    return std::move(infos.front());
+}
+
 bool X11Windows::exists(xcb_window_t window) const {
     return xcbReply(x_.get(), xcb_get_window_attributes_reply, xcb_get_window_attributes(x_.get(), window)) != nullptr;
 }

@@ -159,6 +159,9 @@ public:
     // Clients the cache keeps are answered from it.
     std::vector<X11WindowInfo> read(const std::vector<xcb_window_t>& windows) const;
     std::optional<X11WindowInfo> read(xcb_window_t window) const;
+    // The window as the server has it now, also where the cache keeps it
+    // (memory holds only what the reader has come to, which may be behind).
+    std::optional<X11WindowInfo> readAnew(xcb_window_t window) const;
     // The root's child holding each window (0 for a vanished one), walking
     // parents level by level for all windows at once.
     std::vector<xcb_window_t> frameWindows(const std::vector<xcb_window_t>& windows) const;
