@@ -100,10 +100,6 @@ void FrameOwner::setRules(FollowRules rules) {
     run([rules = std::move(rules)](FrameOwner& self) { self.rules_ = rules; });
 }
 
-void FrameOwner::setMinimizeChanged(std::map<WindowID, double> changed) {
-    run([changed = std::move(changed)](FrameOwner& self) { self.minimizeChanged_ = changed; });
-}
-
 void FrameOwner::write(WindowID window, ProcessID pid, const Rect& frame, std::optional<Basis> basis,
                        FramePort::Made made) {
     run([=, made = std::move(made)](FrameOwner& self) {
@@ -153,6 +149,16 @@ void FrameOwner::frameRead(const FollowRequest& r) {
 void FrameOwner::judge(const FollowRequest& read) {
     Window& window = windows_[read.source];
     window.increments = read.increments;
+    // Judged by this window's own reads, in their order: a frame read
+    // right after it was minimised or brought back is passed over before
+    // the session has even heard of the change.
+    if (window.minimized && *window.minimized != read.minimized) {
+        minimizeChanged_[read.source] = read.now;
+    } else if (const auto at = minimizeChanged_.find(read.source);
+               at != minimizeChanged_.end() && read.now - at->second >= rules_.minimizeQuietPeriod) {
+        minimizeChanged_.erase(at);
+    }
+    window.minimized = read.minimized;
     window.reads.push_back({read.frame, window.writes, read.behindWrites});
     if (window.lastWrite && isLanded(read.frame, *window.lastWrite, window.increments)) window.lastWriteReported = true;
     if (window.reads.size() > kReadsKept) window.reads.pop_front();
@@ -218,6 +224,7 @@ void FrameOwner::push() {
 void FrameOwner::windowGone(WindowID window) {
     std::lock_guard lock(mutex_);
     windows_.erase(window);
+    minimizeChanged_.erase(window);
     std::erase_if(out_, [window](const Out& o) { return o.window == window; });
 }
 

@@ -90,7 +90,6 @@ public:
     void setGroup(const Uuid& id, Group group);
     void dropGroup(const Uuid& id);
     void setRules(FollowRules rules);
-    void setMinimizeChanged(std::map<WindowID, double> changed);
     // No group is followed any more (writes asked for go out still).
     void stopFollowing();
     // The session wants `frame` on the window (`made`: how its
@@ -196,6 +195,7 @@ private:
         Size increments;
         std::optional<Rect> followed;  // the latest read followed as it stands
         std::optional<FollowRequest> judged;  // the latest read, unless a landing
+        std::optional<bool> minimized;        // as the latest read has it
     };
     struct Out {
         WindowID window = 0;
@@ -243,6 +243,8 @@ private:
     std::map<Uuid, Group> groups_;
     std::unordered_map<WindowID, Uuid> byActive_;
     FollowRules rules_;
+    // When each window's minimised state last changed, as read here, while
+    // its frames may be no one's (see FollowRules::minimizeQuietPeriod).
     std::map<WindowID, double> minimizeChanged_;
     std::unordered_map<WindowID, Window> windows_;
     std::vector<Out> out_;  // what the next push sends, in order

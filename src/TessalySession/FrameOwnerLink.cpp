@@ -11,7 +11,6 @@ void FrameOwnerLink::tell(View now) {
         if (!now.groups.contains(id)) owner_->dropGroup(id);
     }
     if (!(now.rules == told_.rules)) owner_->setRules(now.rules);
-    if (now.minimizeChanged != told_.minimizeChanged) owner_->setMinimizeChanged(now.minimizeChanged);
     told_ = std::move(now);
 }
 

@@ -27,7 +27,6 @@ public:
     struct View {
         std::map<Uuid, FrameOwner::Group> groups;
         FollowRules rules;
-        std::map<WindowID, double> minimizeChanged;
     };
 
     explicit FrameOwnerLink(std::shared_ptr<FramePort> port) : owner_(FrameOwner::make(std::move(port))) {}

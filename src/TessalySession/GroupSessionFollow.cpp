@@ -50,7 +50,6 @@ void GroupSession::tellOwner() {
         now.groups.emplace(group.id, ownerGroup(group));
     }
     now.rules = followRules(true);
-    now.minimizeChanged = minimizeChanges_.all();
     ownerLink_->tell(std::move(now));
 }
 

@@ -26,8 +26,6 @@ public:
 
     // No change is kept (the sweep has pruned every one).
     bool empty() const { return changedAt_.empty(); }
-    // Every change kept, as the frame owner judges its reads by them.
-    const std::map<WindowID, double>& all() const { return changedAt_; }
 
 private:
     std::map<WindowID, double> changedAt_;

@@ -222,12 +222,27 @@ TEST_F(FrameOwnerScenario, EachFrameGoesOutOnceFromOnePlaceAndStaleOnesNot) {
     EXPECT_FALSE(owner->standing(4, elsewhere, 2).beforeWrites) << "the answer";
     EXPECT_FALSE(owner->standing(4, home, 2).beforeWrites) << "never read";
     take();
+    // Brought back from a minimise: a frame read right after it may be no
+    // one's (the window manager's animation) and moves nobody, also before
+    // the session has heard of the change; after the quiet period moves
+    // are followed again.
+    FollowRules rules;
+    rules.minimizeQuietPeriod = 0.6;
+    owner->setRules(rules);
+    port->read(1, further, false, true);
+    take();
+    port->read(1, moved);
+    EXPECT_TRUE(take().empty()) << "quiet after the minimise's undo";
+    clock.advance(1);
+    const Rect away{200, 180, 700, 500};
+    port->read(1, away);
+    EXPECT_EQ(take(), (std::vector<Sent>{{2, away, false}, {3, away, false}}));
 
     // Gone: nothing of the group follows.
     owner->dropGroup(id);
     port->read(1, further);
     EXPECT_TRUE(take().empty());
-    EXPECT_EQ(owner->told(2), moved);
+    EXPECT_EQ(owner->told(2), away);
 }
 
 TEST_F(FrameOwnerScenario, AWindowThatJoinsIsNotFollowedWhereItWasDroppedBeforeTheSessionsWriteIsHeard) {
