@@ -352,8 +352,8 @@ void X11Backend::followMembers(const X11Event& event) {
     // judge the session's writes by a frame the window has left, and the
     // session would not hear of the move.
     heardAt_[event.window] = cache_.marksSeen();
-    // Told after the read on its way, in their order.
-    if (readsOnTheirWay_.contains(event.window)) return;
+    // Heard after a read on its way was made: told after it, in their order.
+    if (isPastARead(event.window)) return;
     if (!followKept(event.window) && cache_.watches(event.window)) followWhereItShows(event.window);
 }
 
@@ -397,9 +397,16 @@ void X11Backend::followWhereItShows(xcb_window_t window, bool always) {
             }
         }
         // Behind a mark: what the reader hears of the window after it may
-        // be newer than the read. From the server: memory holds only what
-        // the reader has come to, perhaps short of the mark.
-        const std::uint64_t mark = self.mark();
+        // be newer than the read. Noted with the lock held, so that the
+        // reader, once past the mark, knows of it.
+        std::uint64_t mark = 0;
+        {
+            std::lock_guard lock(self.rereadMutex_);
+            mark = self.mark();
+            self.readMarks_[window].push_back(mark);
+        }
+        // From the server: memory holds only what the reader has come to,
+        // perhaps short of the mark.
         auto read = self.windows_.readAnew(window);
         // Not by a strong reference: taken on the reader's thread, it could
         // be the last one, and the backend would then be torn down on the
@@ -413,6 +420,13 @@ void X11Backend::readCame(xcb_window_t window, const std::optional<X11WindowInfo
     if (const auto coming = readsOnTheirWay_.find(window); coming != readsOnTheirWay_.end() && --coming->second == 0) {
         readsOnTheirWay_.erase(coming);
     }
+    {
+        std::lock_guard lock(rereadMutex_);
+        if (const auto marks = readMarks_.find(window); marks != readMarks_.end()) {
+            marks->second.pop_front();
+            if (marks->second.empty()) readMarks_.erase(marks);
+        }
+    }
     // The read goes in its turn, as it is: memory may hold the window
     // whole again by now, but with what came after the read, and a state
     // the window went through in between (restored, then maximised again)
@@ -424,6 +438,12 @@ void X11Backend::readCame(xcb_window_t window, const std::optional<X11WindowInfo
     const auto heard = heardAt_.find(window);
     const bool heardSince = mark == 0 || (heard != heardAt_.end() && heard->second >= mark);
     if (heardSince && !followKept(window, true) && cache_.watches(window)) followWhereItShows(window);
+}
+
+bool X11Backend::isPastARead(xcb_window_t window) {
+    std::lock_guard lock(rereadMutex_);
+    const auto marks = readMarks_.find(window);
+    return marks != readMarks_.end() && marks->second.front() <= cache_.marksSeen();
 }
 
 bool X11Backend::followKept(xcb_window_t window, bool ifChanged) {

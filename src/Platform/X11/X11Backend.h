@@ -23,6 +23,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -179,6 +180,9 @@ private:
     // On the reader's thread: a read again of `window` made behind `mark`
     // (none: the window is gone).
     void readCame(xcb_window_t window, const std::optional<X11WindowInfo>& read, bool told, std::uint64_t mark);
+    // The reader has seen the mark of a read of `window` still on its way:
+    // what it hears of the window now may be newer than that read.
+    bool isPastARead(xcb_window_t window);
     // Under dispatchMutex_: runs `work` on the work queue (see setWorkQueue).
     void later(std::function<void(X11Backend&)> work);
     class InTurn;
@@ -206,11 +210,14 @@ private:
     // each client's frame or state; under dispatchMutex_.
     std::unordered_map<xcb_window_t, std::uint64_t> heardAt_;
     // The reads again of each client on their way; what is heard of it
-    // meanwhile is told after them. Under dispatchMutex_.
+    // after the first one's mark is told after them. Under dispatchMutex_.
     std::unordered_map<xcb_window_t, int> readsOnTheirWay_;
     std::shared_ptr<DispatchQueue> work_;    // under dispatchMutex_
     std::mutex rereadMutex_;
     std::unordered_map<xcb_window_t, bool> rereads_;  // under rereadMutex_: a read again is to come (`always`)
+    // Under rereadMutex_: the marks of the reads again made and not yet
+    // come back, oldest first.
+    std::unordered_map<xcb_window_t, std::deque<std::uint64_t>> readMarks_;
     std::function<void()> connectionLost_;  // under dispatchMutex_
     bool lost_ = false;                      // under dispatchMutex_
     bool closing_ = false;                   // under dispatchMutex_: going, no reader starts again
