@@ -231,7 +231,7 @@ TEST_F(FrameOwnerScenario, EachFrameGoesOutOnceFromOnePlaceAndStaleOnesNot) {
     owner->setRules(rules);
     port->read(1, further, false, true);
     take();
-    port->read(1, moved);
+    port->read(1, Rect{160, 140, 700, 500});
     EXPECT_TRUE(take().empty()) << "quiet after the minimise's undo";
     clock.advance(1);
     const Rect away{200, 180, 700, 500};
