@@ -396,6 +396,13 @@ void X11Backend::followWhereItShows(xcb_window_t window, bool always) {
                 self.rereads_.erase(coming);
             }
         }
+        // Memory may hold the window whole again by now (the second half
+        // of a resize came after the first): the reader then tells it as
+        // it has it when it comes to this, and no read holds anything back.
+        if (self.cache_.holdsClient(window)) {
+            self.post([&self, window, told] { self.readCame(window, std::nullopt, told, std::nullopt); });
+            return;
+        }
         // Behind a mark: what the reader hears of the window after it may
         // be newer than the read. Noted with the lock held, so that the
         // reader, once past the mark, knows of it.
@@ -416,9 +423,16 @@ void X11Backend::followWhereItShows(xcb_window_t window, bool always) {
 }
 
 void X11Backend::readCame(xcb_window_t window, const std::optional<X11WindowInfo>& read, bool told,
-                          std::uint64_t mark) {
+                          std::optional<std::uint64_t> mark) {
     if (const auto coming = readsOnTheirWay_.find(window); coming != readsOnTheirWay_.end() && --coming->second == 0) {
         readsOnTheirWay_.erase(coming);
+    }
+    if (!mark) {
+        // Not read: memory held the window whole.
+        if (!readsOnTheirWay_.contains(window) && !followKept(window, !told) && cache_.watches(window)) {
+            followWhereItShows(window, told);
+        }
+        return;
     }
     {
         std::lock_guard lock(rereadMutex_);
@@ -436,7 +450,7 @@ void X11Backend::readCame(xcb_window_t window, const std::optional<X11WindowInfo
     // Then what was heard of the window after the read was made, held
     // meanwhile: as memory holds it, or read again.
     const auto heard = heardAt_.find(window);
-    const bool heardSince = mark == 0 || (heard != heardAt_.end() && heard->second >= mark);
+    const bool heardSince = *mark == 0 || (heard != heardAt_.end() && heard->second >= *mark);
     if (heardSince && !followKept(window, true) && cache_.watches(window)) followWhereItShows(window);
 }
 

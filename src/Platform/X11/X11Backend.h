@@ -178,8 +178,9 @@ private:
     bool followKept(xcb_window_t window, bool ifChanged = false);
     void follow(const X11WindowInfo& client, bool ifChanged);
     // On the reader's thread: a read again of `window` made behind `mark`
-    // (none: the window is gone).
-    void readCame(xcb_window_t window, const std::optional<X11WindowInfo>& read, bool told, std::uint64_t mark);
+    // (none: the window is gone), or no read at all (no mark).
+    void readCame(xcb_window_t window, const std::optional<X11WindowInfo>& read, bool told,
+                  std::optional<std::uint64_t> mark);
     // The reader has seen the mark of a read of `window` still on its way:
     // what it hears of the window now may be newer than that read.
     bool isPastARead(xcb_window_t window);
