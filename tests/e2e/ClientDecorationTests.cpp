@@ -109,13 +109,7 @@ protected:
         // after, may ask for a size of its own again (longer on a busy
         // machine), to be sent back each time: what it shows has lain on
         // the group's frame for a whole second.
-        const auto restsOnGroup = [&] {
-            auto since = std::chrono::steady_clock::now();
-            return user->waitUntil([&] {
-                if (!onGroup()) since = std::chrono::steady_clock::now();
-                return std::chrono::steady_clock::now() - since >= std::chrono::seconds(1);
-            });
-        };
+        const auto restsOnGroup = [&] { return user->waitUntilItHolds(onGroup, std::chrono::seconds(1)); };
         for (int cycle = 0; cycle < 4 && !HasFailure(); ++cycle) {
             SCOPED_TRACE("cycle " + std::to_string(cycle));
             const auto resting = margins(hidden);

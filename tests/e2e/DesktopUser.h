@@ -52,6 +52,16 @@ public:
         return desktop_.waitUntil(condition, timeout);
     }
 
+    // Waits until `condition` has held for `hold` without a break: a state
+    // the program comes to rest in, not one it passes through on its way.
+    bool waitUntilItHolds(const std::function<bool()>& condition, std::chrono::milliseconds hold) {
+        auto since = std::chrono::steady_clock::now();
+        return waitUntil([&] {
+            if (!condition()) since = std::chrono::steady_clock::now();
+            return std::chrono::steady_clock::now() - since >= hold;
+        });
+    }
+
     X11WindowInfo info(xcb_window_t client) {
         auto read = screen.client(client);
         return read ? *read : X11WindowInfo{};

@@ -216,10 +216,12 @@ TEST_P(MaximisedBarTest, TheMaximisedBarFitsTheTitleBar) {
                DesktopUser::liesInTitleBar(strip->rect, user->info(terminal->window), titleBar(terminal->window)) &&
                overlaysOn(client(), terminal->window).empty();
     };
-    ASSERT_TRUE(user->waitUntil(fits)) << "the bar does not fit the title bar: "
-                                       << describe(terminal->window, logo->window);
-    desktop->waitUntil([] { return false; }, std::chrono::milliseconds(500));
-    EXPECT_TRUE(fits()) << "the bar left the title bar: " << describe(terminal->window, logo->window);
+    // KWin lays a maximised terminal on whole character cells a moment
+    // later, and the member behind, maximised after it, past the cells
+    // until it is laid on them too: on a busy machine more than half a
+    // second after the group first shared the work area.
+    ASSERT_TRUE(user->waitUntilItHolds(fits, std::chrono::milliseconds(500)))
+        << "the bar does not fit the title bar: " << describe(terminal->window, logo->window);
 
     const auto strip = stripOn(terminal->window);
     ASSERT_TRUE(strip);
@@ -267,10 +269,9 @@ TEST_P(MaximisedBarTest, AtTwiceTheScaleTheMaximisedBarCoversNothing) {
                            });
         return inside || below;
     };
-    ASSERT_TRUE(user->waitUntil(coversNothing)) << "the bar covers the terminal: "
-                                                << describe(terminal->window, logo->window);
-    desktop->waitUntil([] { return false; }, std::chrono::milliseconds(500));
-    EXPECT_TRUE(coversNothing()) << describe(terminal->window, logo->window);
+    // Kept a moment, as above.
+    ASSERT_TRUE(user->waitUntilItHolds(coversNothing, std::chrono::milliseconds(500)))
+        << "the bar covers the terminal: " << describe(terminal->window, logo->window);
     expectFirstLineShows(terminal->window, logo->window);
 }
 
