@@ -47,6 +47,10 @@ protected:
         if (values.size() < 4) return {0, 0, 0, 0};
         return {double(values[0]), double(values[1]), double(values[2]), double(values[3])};
     }
+    static std::string describeMargins(const std::array<double, 4>& m) {
+        return std::to_string(int(m[0])) + "," + std::to_string(int(m[1])) + "," + std::to_string(int(m[2])) + "," +
+               std::to_string(int(m[3]));
+    }
     // What it shows: its window less its margins.
     Rect shown(xcb_window_t w) {
         const Rect r = windowRect(w);
@@ -127,7 +131,9 @@ protected:
             EXPECT_TRUE(user->waitUntil([&] { return !maximized() && !byWindowManager(); }))
             << "not restored: " << describe();
             EXPECT_TRUE(user->waitUntil([&] { return margins(hidden) == resting; }))
-                << "GTK's margins did not come back";
+                << "GTK's margins did not come back: " << describeMargins(margins(hidden)) << " against "
+                << describeMargins(resting) << (user->info(hidden).maximized().any() ? ", still maximised" : "")
+                << (desktop->windows().activeWindow() == hidden ? ", active" : "");
             EXPECT_TRUE(restsOnGroup()) << "restored: " << describe();
         }
         EXPECT_EQ(program->process().count("snap-back budget exhausted: "), 0u);
