@@ -428,8 +428,11 @@ void X11Backend::readCame(xcb_window_t window, const std::optional<X11WindowInfo
         readsOnTheirWay_.erase(coming);
     }
     if (!mark) {
-        // Not read: memory held the window whole.
-        if (!readsOnTheirWay_.contains(window) && !followKept(window, !told) && cache_.watches(window)) {
+        // Not read: memory held the window whole. A read made since tells
+        // the rest; one asked for in any case goes after it.
+        if (readsOnTheirWay_.contains(window)) {
+            if (told) followWhereItShows(window, true);
+        } else if (!followKept(window, !told) && cache_.watches(window)) {
             followWhereItShows(window, told);
         }
         return;
