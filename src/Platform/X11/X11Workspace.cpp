@@ -43,6 +43,7 @@ struct X11Workspace::State : std::enable_shared_from_this<X11Workspace::State> {
     bool observing = false;      // claimed by the first observer
     Subscription subscription;
     std::optional<ProcessID> frontmost;
+    bool heardActivation = false;  // whether the reader has told an active window since observing
     std::map<ProcessID, int> pidfds;                   // processes watched for their exit
     std::map<ProcessID, RunningApplication> described; // as last seen alive
     std::vector<X11Monitor> screens;                   // as last told of
@@ -156,6 +157,7 @@ struct X11Workspace::State : std::enable_shared_from_this<X11Workspace::State> {
             if (!pid) return;
             {
                 std::lock_guard lock(mutex);
+                heardActivation = true;
                 if (frontmost == pid) return;
                 frontmost = pid;
             }
@@ -188,13 +190,6 @@ struct X11Workspace::State : std::enable_shared_from_this<X11Workspace::State> {
             if (wakeFd < 0) return;
             observing = true;
         }
-        const auto& windows = backend->windows();
-        {
-            const xcb_window_t active = windows.activeWindow();
-            const auto pid = active ? windows.pids({active}).front() : std::nullopt;
-            std::lock_guard lock(mutex);
-            frontmost = pid;
-        }
         watcher = std::thread([this] { watch(); });
         // What runs now is described on the main thread's next turn: reading
         // every process's details would hold up the program's start.
@@ -225,8 +220,18 @@ struct X11Workspace::State : std::enable_shared_from_this<X11Workspace::State> {
         auto handle = backend->subscribeInTurn(placement, [weak](const X11Event& event) {
             if (auto self = weak.lock()) self->handle(event);
         });
+        {
+            std::lock_guard lock(mutex);
+            subscription = std::move(handle);
+        }
+        // Read once the reader tells every change: a change it heard between
+        // this look and the subscription would never be told, and the one
+        // application taken for the front would not be told when it came back.
+        const auto& windows = backend->windows();
+        const xcb_window_t active = windows.activeWindow();
+        const auto pid = active ? windows.pids({active}).front() : std::nullopt;
         std::lock_guard lock(mutex);
-        subscription = std::move(handle);
+        if (!heardActivation) frontmost = pid;  // a change told since is newer
     }
 
     bool isStopping() {
