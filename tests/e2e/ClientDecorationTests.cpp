@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace tessaly::e2e {
 namespace {
@@ -116,7 +117,16 @@ protected:
         const auto restsOnGroup = [&] { return user->waitUntilItHolds(onGroup, std::chrono::seconds(1)); };
         for (int cycle = 0; cycle < 4 && !HasFailure(); ++cycle) {
             SCOPED_TRACE("cycle " + std::to_string(cycle));
-            const auto resting = margins(hidden);
+            // Taken once GTK has done easing them in after the last restore,
+            // which takes over a second where the hidden window's frames
+            // come slowly (a busy machine under mutter).
+            auto resting = margins(hidden);
+            const auto unchanged = [&] {
+                const auto now = margins(hidden);
+                return std::exchange(resting, now) == now;
+            };
+            ASSERT_TRUE(user->waitUntilItHolds(unchanged, std::chrono::milliseconds(500)))
+                << "GTK's margins went on changing: " << describeMargins(resting);
             toggle();
             // Seen as soon as the state is published (the frames may still
             // agree at the old size): the restore that follows may then

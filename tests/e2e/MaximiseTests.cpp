@@ -326,12 +326,8 @@ protected:
         // moment, and again (twice at most) when it did not stay so.
         std::string seen;
         for (int round = 0;; ++round) {
-            auto since = std::chrono::steady_clock::now();
-            ASSERT_TRUE(user->waitUntil([&] {
-                if (!maximisedWithBar(g)) since = std::chrono::steady_clock::now();
-                return std::chrono::steady_clock::now() - since >= milliseconds(500);
-            })) << "not maximised together: "
-                << describe(g) << seen;
+            ASSERT_TRUE(user->waitUntilItHolds([&] { return maximisedWithBar(g); }, milliseconds(500)))
+                << "not maximised together: " << describe(g) << seen;
             seen += "\n  stood: " + describe(g);
             if (staysSo([&] { return maximisedTogether(g); })) break;
             seen += "\n  then: " + describe(g);
