@@ -80,6 +80,22 @@ protected:
         const Rect band = leftOf(Rect(i.frame.minX() + 8, top, i.frame.size.width - 16, bottom - top), over);
         return band.size.width < 16 || user->screen.showsOwnPixels(i.frameWindow, band);
     }
+    // The bar above the client, and the windows stacked above it that
+    // overlap it (bottom to top; "(ours)" for the program's), for a
+    // failure's message.
+    std::string overBar(xcb_window_t client) {
+        const auto bar = user->barAbove(client);
+        if (!bar) return "(no bar)";
+        const auto stack = user->screen.stack();
+        auto at = std::find_if(stack.begin(), stack.end(), [&](const ShownWindow& w) { return w.window == bar->window; });
+        std::string text = DesktopUser::describe(bar->rect) + ":";
+        if (at == stack.end()) return text + " not in the stacking";
+        for (++at; at != stack.end(); ++at) {
+            if (at->rect.intersection(bar->rect).isEmpty()) continue;
+            text += " " + DesktopUser::describe(at->rect) + (at->pid == ProcessID{program->pid()} ? " (ours)" : "");
+        }
+        return text;
+    }
     // Whether the root child holding `upper` is above the window `lower`.
     bool above(xcb_window_t upper, xcb_window_t lower) {
         const auto stack = user->screen.stack();
@@ -257,7 +273,7 @@ TEST_P(StockWindowManagerTest, ABarStacksWithItsWindowBelowTheWindowsAbove) {
     const auto wholeBarAndTitleShow = [&](const char* when) {
         EXPECT_TRUE(user->waitUntil([&] { return barShows(active) && titleShows(active); }))
             << when << ":" << (barShows(active) ? "" : " the bar is hidden;")
-            << (titleShows(active) ? "" : " the title is hidden;");
+            << (titleShows(active) ? "" : " the title is hidden;") << " over the bar " << overBar(active);
     };
     wholeBarAndTitleShow("grouped");
 
