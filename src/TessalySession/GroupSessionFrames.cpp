@@ -179,6 +179,7 @@ bool GroupSession::followWindowManagerMaximize(const Rect& frame, MaximizedAxes 
         read.takenAlready = noRoomMaximizes_.isTaken(from);
     } else if (read.zoom && read.zoom->windowManagerAxes.any()) {
         read.relayedTile = zoomRecords_.isRelayedTile(group.id);
+        read.relayedTileHeld = zoomRecords_.isRelayedTileHeld(group.id);
         read.fitsItsScreen = confinedToDropHost(frame, std::nullopt) == frame;
     }
     const MaximizeStep step = maximizeStep(read);

@@ -42,7 +42,7 @@ void GroupSession::maximizeLaidMember(const Uuid& groupID, WindowID windowID) {
     if (!overlay_->hasRoom(group->frame, windowID)) return;
     traceReconcile("maximised again in front: " + std::to_string(windowID));
     // The window manager would restore it where it was laid.
-    zoomRecords_.markRelayedTile(group->id);
+    zoomRecords_.markRelayedTile(group->id, reportedMaximized(windowID).any());
     memberMaximizes_.sent(windowID, now());
     windowSystem_->setMaximized(expectedAxes(*group), group->frame, windowID);
 }
@@ -121,7 +121,9 @@ bool GroupSession::relayMaximize(const TabGroup& group, WindowID windowID, const
         traceReconcile("maximised beside its active member: " + std::to_string(windowID) + " frame=" + frameLog(frame));
         // Maximised one way, the active member is put on the member's place
         // the other way first (see WindowSystem::setMaximized).
-        if (!(after == MaximizedAxes::both())) zoomRecords_.markRelayedTile(group.id);
+        if (!(after == MaximizedAxes::both())) {
+            zoomRecords_.markRelayedTile(group.id, reportedMaximized(active).any());
+        }
         windowSystem_->setMaximized(after, *shown, active);
     } else {
         traceReconcile("restored beside its active member: " + std::to_string(windowID) + " frame=" + frameLog(frame));

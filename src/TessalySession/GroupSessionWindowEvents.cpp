@@ -52,6 +52,7 @@ void GroupSession::handleFrameChanged(const WindowSystemEvent::WindowFrameChange
     const std::optional<MaximizedAxes> reportedBefore = memberMaximizes_.heard(id, event.maximized);
     noRoomMaximizes_.heard(id, event.maximized);
     const bool active = id == group->activeWindowID;
+    if (active && event.maximized.any()) zoomRecords_.holdRelayedTile(group->id);
     const double at = now();
     // The rules the platform moved the members by (or did not), read the
     // same way here. Past the rules every member shares, only the active

@@ -37,9 +37,14 @@ MaximizeStep unmaximized(const MaximizeRead& read) {
     const std::optional<ZoomRecord>& zoom = read.zoom;
     if (!zoom || !zoom->windowManagerAxes.any()) return {K::none};
     const bool current = zoom->isCurrent(read.groupFrame);
-    if (current && read.relayedTile) return {K::restoreFromTile};
     const bool atMaximized = framesWithin(read.frame, zoom->requestedFrame, read.tolerance) ||
                              framesWithin(read.frame, zoom->zoomedFrame, read.tolerance);
+    if (current && read.relayedTile) {
+        // Laid there and not reported maximised again since: a report from
+        // before the window manager had that maximise, no restore.
+        if (!read.relayedTileHeld && atMaximized) return {K::wait};
+        return {K::restoreFromTile};
+    }
     if (current && atMaximized) return {K::wait};
     if (zoom->isEchoAfterRestore(read.frame, read.tolerance, read.zoomMinInterval, read.now)) return {K::wait};
     const bool restoring = zoom->restoredAt && read.now - *zoom->restoredAt < read.zoomMinInterval;

@@ -17,6 +17,9 @@
 //   along one axis only, not stood yet     held until it has stood (fluxbox's steps)
 //   otherwise                              the group takes the maximised frame
 // Not maximised, the group held maximised by the window manager before:
+//   at the maximised frame before the      nothing: a report from before the window manager
+//   maximise of a tile laid by us was      carried that maximise out
+//   reported
 //   put back from a tile laid by us        the group goes back to its frame from before
 //   still at the maximised frame, or the   nothing: the window manager is on its way
 //   echo of a restore of ours
@@ -42,8 +45,10 @@ struct MaximizeRead {
     bool roomForBar = true;
     // Maximised without room for the bar, and taken so already.
     bool takenAlready = false;
-    // Put on a tile by way of another member (see ZoomRecords::markRelayedTile).
+    // Put on a tile by way of another member (see ZoomRecords::markRelayedTile),
+    // and reported maximised since the maximise asked for it.
     bool relayedTile = false;
+    bool relayedTileHeld = false;
     bool fitsItsScreen = true;  // the frame needs no confining
     bool again = false;         // sent again even where the group is maximised so already
     bool settled = false;       // along one axis only, it has stood

@@ -8,7 +8,6 @@
 // gives the time and decides what a zoom leads to.
 #include <map>
 #include <optional>
-#include <set>
 
 #include "Platform/Uuid.h"
 #include "TessalyCore/ZoomRecord.h"
@@ -37,8 +36,19 @@ public:
     // than the group's frame from before its maximise: tiled by way of
     // another member (put on the tile first), or maximised from where it
     // was laid behind the group.
-    void markRelayedTile(const Uuid& group) { relayedTiles_.insert(group); }
+    // `held`: the active member is maximised already as the window manager
+    // reports it (a maximise asked now changes nothing it would report).
+    void markRelayedTile(const Uuid& group, bool held) { relayedTiles_[group] = held; }
     bool isRelayedTile(const Uuid& group) const { return relayedTiles_.contains(group); }
+    // The window manager reported the active member maximised: the relayed
+    // maximise was carried out, and its undo is the next restore.
+    void holdRelayedTile(const Uuid& group) {
+        if (const auto found = relayedTiles_.find(group); found != relayedTiles_.end()) found->second = true;
+    }
+    bool isRelayedTileHeld(const Uuid& group) const {
+        const auto found = relayedTiles_.find(group);
+        return found != relayedTiles_.end() && found->second;
+    }
     // The window manager restored the group from that tile.
     void endRelayedTile(const Uuid& group) { relayedTiles_.erase(group); }
 
@@ -47,7 +57,7 @@ public:
 
 private:
     std::map<Uuid, ZoomRecord> records_;
-    std::set<Uuid> relayedTiles_;
+    std::map<Uuid, bool> relayedTiles_;  // held so by the window manager yet
 };
 
 }  // namespace tessaly

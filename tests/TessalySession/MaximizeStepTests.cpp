@@ -97,7 +97,14 @@ TEST_F(MaximizeSteps, ARestoreFromALaidTileGoesBackAndOneOffItsScreenIsNotTaken)
     take(Rect(0, 0, 800, 997), Rect(0, 0, 800, 997), 10);
     MaximizeRead fromTile = report(Rect(0, 0, 800, 997), {}, std::nullopt, 12);
     fromTile.relayedTile = true;
+    // Before the window manager reported the maximise asked for the tile,
+    // where it was laid: the report is older than that maximise.
+    EXPECT_EQ(maximizeStep(fromTile).kind, K::wait);
+    fromTile.relayedTileHeld = true;
     EXPECT_EQ(maximizeStep(fromTile).kind, K::restoreFromTile);
+    MaximizeRead elsewhere = report(Rect(40, 60, 700, 500), {}, std::nullopt, 12);
+    elsewhere.relayedTile = true;
+    EXPECT_EQ(maximizeStep(elsewhere).kind, K::restoreFromTile) << "moved off the tile before the maximise came";
 
     MaximizeRead inTheBarsRoom = report(Rect(300, 5, 700, 500), {}, std::nullopt, 12);
     inTheBarsRoom.fitsItsScreen = false;

@@ -44,14 +44,21 @@ TEST(ZoomRecords, AGroupsZoomIsKeptUntilUndoneReplacedOrLeftAndItsTileMarkUntilR
 
     // A move off the zoom forgets the record, but not the mark of a tile
     // laid by way of another member: that one waits for the restore.
-    zooms.markRelayedTile(group);
+    zooms.holdRelayedTile(group);
+    EXPECT_FALSE(zooms.isRelayedTileHeld(group)) << "no tile laid";
+    zooms.markRelayedTile(group, false);
+    EXPECT_FALSE(zooms.isRelayedTileHeld(group));
+    zooms.holdRelayedTile(group);
+    EXPECT_TRUE(zooms.isRelayedTileHeld(group)) << "its maximise reported";
+    zooms.markRelayedTile(group, false);
+    EXPECT_FALSE(zooms.isRelayedTileHeld(group)) << "laid again: the next maximise is to come";
     zooms.forgetZoom(group);
     EXPECT_FALSE(zooms.contains(group));
     EXPECT_TRUE(zooms.isRelayedTile(group));
 
     // A group gone leaves neither behind; the others keep theirs.
     zooms.record(group, maximize);
-    zooms.markRelayedTile(other);
+    zooms.markRelayedTile(other, true);
     zooms.forget(group);
     EXPECT_FALSE(zooms.contains(group));
     EXPECT_FALSE(zooms.isRelayedTile(group));
