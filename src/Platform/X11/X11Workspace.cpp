@@ -43,6 +43,7 @@ struct X11Workspace::State : std::enable_shared_from_this<X11Workspace::State> {
     bool observing = false;      // claimed by the first observer
     Subscription subscription;
     std::optional<ProcessID> frontmost;
+    bool heardActivation = false;  // whether the reader has told an active window since observing
     std::map<ProcessID, int> pidfds;                   // processes watched for their exit
     std::map<ProcessID, RunningApplication> described; // as last seen alive
     std::vector<X11Monitor> screens;                   // as last told of
@@ -156,6 +157,7 @@ struct X11Workspace::State : std::enable_shared_from_this<X11Workspace::State> {
             if (!pid) return;
             {
                 std::lock_guard lock(mutex);
+                heardActivation = true;
                 if (frontmost == pid) return;
                 frontmost = pid;
             }
@@ -229,7 +231,7 @@ struct X11Workspace::State : std::enable_shared_from_this<X11Workspace::State> {
         const xcb_window_t active = windows.activeWindow();
         const auto pid = active ? windows.pids({active}).front() : std::nullopt;
         std::lock_guard lock(mutex);
-        if (!frontmost) frontmost = pid;  // a change told since is newer
+        if (!heardActivation) frontmost = pid;  // a change told since is newer
     }
 
     bool isStopping() {
